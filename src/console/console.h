@@ -1,0 +1,85 @@
+// The console service the game calls for everything it shows, reads, times and
+// plays. It owns the screen model, the waiting keys, the random source and the tone
+// timeline, and reaches the world only through Terminal, Clock and Speaker.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/fault.h"
+#include "console/platform.h"
+#include "console/random.h"
+#include "console/screen.h"
+
+namespace nova {
+
+class Console {
+ public:
+  Console(Terminal& terminal, Clock& clock, Speaker& speaker);
+
+  void setTextMode();
+  void clear();
+  void setColor(int foreground);
+  void setColor(int foreground, int background);
+  void setColor(int foreground, int background, int border);
+  void locate(int row, int col);
+  void print(std::string_view text);
+  void printLine(std::string_view text = {});
+  void printNumber(float x);
+  void printNumberLine(float x);
+  void spaces(int n);
+
+  // The oldest waiting key, or the empty text; never waits.
+  std::string pollKey();
+  // "? ", the line editor until Enter, the entry's value as a text.
+  std::string inputLine();
+  double valueOf(std::string_view text);
+  // The value of a typed text, or nothing where valueOf would raise a fault.
+  std::optional<double> checkedValueOf(std::string_view text);
+
+  float clock();
+  void tone(int frequency, float ticks);
+  float random(float x);
+  void seedRandom(double v);
+  [[noreturn]] void end();
+
+  // The body of every busy wait and key loop: show the screen, then sleep until the
+  // clock's next hundredth or the next key.
+  void idle();
+
+  // The error procedure: message, "Hit any key to return to system", a key, the end.
+  [[noreturn]] void fail(FaultKind kind);
+  // Where the program is, for the note after an error message.
+  void setLocation(std::string_view where) { location_ = where; }
+
+  const Screen& screen() const { return screen_; }
+  const RandomSource& randomSource() const { return random_; }
+
+ private:
+  void fit(std::size_t length);
+  void writeText(std::string_view text);
+  void takeArrivedKeys(std::int64_t timeoutMicros);
+  std::string nextKeyBlocking(CursorShape shape);
+  void discardKeys();
+  void beep() { terminal_.bell(); }
+  std::string editLine();
+  [[noreturn]] void breakProgram();
+  [[noreturn]] void hitAnyKeyAndExit(int status);
+
+  Terminal& terminal_;
+  Clock& clock_;
+  Speaker& speaker_;
+  Screen screen_;
+  RandomSource random_;
+  std::deque<std::string> keys_;
+  CursorShape cursor_ = CursorShape::Hidden;
+  bool textMode_ = false;
+  std::int64_t toneEnd_ = 0;
+  bool toneSounding_ = false;
+  std::string location_ = "the game";
+};
+
+}  // namespace nova

@@ -1,0 +1,34 @@
+// Key texts as the game sees them: one character for a key that has one, or two
+// characters (code 0, then the PC scan code) for a key that has none.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nova::keys {
+
+inline std::string extended(unsigned char scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+inline std::string character(unsigned char code) { return std::string(1, static_cast<char>(code)); }
+
+constexpr unsigned char enter = 13, escape = 27, backspace = 8, tab = 9, lineFeed = 10;
+constexpr unsigned char ctrlB = 2, ctrlC = 3, ctrlE = 5, ctrlF = 6, ctrlK = 11, ctrlN = 14, ctrlR = 18,
+                        ctrlT = 20, ctrlU = 21;
+
+// PC scan codes of keys without a character.
+namespace scan {
+constexpr unsigned char f1 = 59, f10 = 68, f11 = 133, f12 = 134;
+constexpr unsigned char home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79, down = 80,
+                        pageDown = 81, insert = 82, del = 83;
+constexpr unsigned char ctrlLeft = 115, ctrlRight = 116, ctrlEnd = 117, ctrlPageDown = 118,
+                        ctrlHome = 119, ctrlPageUp = 132;
+}  // namespace scan
+
+// Ctrl+Break has no text of its own on the PC; inside the key queue it is this marker.
+// Console::pollKey discards it, Console::inputLine ends the program with "*Break*".
+inline const std::string ctrlBreak{'\0', '\0'};
+
+inline bool isExtended(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
+inline unsigned char scanCodeOf(std::string_view key) { return static_cast<unsigned char>(key[1]); }
+inline bool isEscape(std::string_view key) { return !key.empty() && key[0] == '\x1b'; }
+
+}  // namespace nova::keys

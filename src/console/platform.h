@@ -1,0 +1,56 @@
+// The only doors from the console to the world. The real ones live in src/platform/,
+// the headless ones used by the tests in tests/support/.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace nova {
+
+class Screen;
+
+enum class CursorShape { Hidden, Overwrite, Insert };
+
+// What Terminal::wait reports besides the keys it appended.
+struct WaitResult {
+  bool endRequested = false;  // the terminal went away or a terminating signal came
+  int exitStatus = 0;         // the status to end with when endRequested
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Console::idle, before it blocks: show the model, sending only what changed.
+  virtual void present(const Screen& screen, CursorShape cursor) = 0;
+  // Console::idle and Console::pollKey: append the key texts that have arrived to `keys`,
+  // in order, waiting up to `timeoutMicros` (0: just look) for the first one.
+  virtual WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) = 0;
+  // The line editor's beep.
+  virtual void bell() = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Console::clock: hundredths of a second since local midnight, 0 to 8639999.
+  virtual std::int32_t hundredthsOfDay() = 0;
+  // Console::idle: microseconds until hundredthsOfDay() next changes.
+  virtual std::int64_t microsToNextHundredth() = 0;
+  // Console::tone: a monotonic timeline in microseconds for tone timing.
+  virtual std::int64_t monotonicMicros() = 0;
+  // Console::tone: sleep until the monotonic timeline reaches `when`.
+  virtual void sleepUntil(std::int64_t when) = 0;
+};
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  // Console::tone: a tone of `frequency` Hz (0: silence) sounding from `startMicros` on the
+  // clock's monotonic timeline for `durationMicros`. Successive tones never overlap.
+  virtual void play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) = 0;
+  // Console::tone with duration 0, Console::end and the error procedure: silence at once.
+  virtual void stop() = 0;
+};
+
+}  // namespace nova

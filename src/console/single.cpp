@@ -1,0 +1,35 @@
+#include "console/single.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "console/fault.h"
+
+namespace nova {
+
+std::optional<float> tryStore(Extended value) {
+  if (std::isnan(value)) return std::nullopt;
+  const float rounded = static_cast<float>(value);
+  if (std::isinf(rounded)) return std::nullopt;
+  return rounded;
+}
+
+float store(Extended value) {
+  const auto stored = tryStore(value);
+  if (!stored) raise(FaultKind::Overflow);
+  return *stored;
+}
+
+Extended floorOf(Extended x) { return std::floor(x); }
+
+Extended divide(Extended x, Extended y) {
+  if (y == 0) raise(FaultKind::DivisionByZero);
+  return x / y;
+}
+
+Extended squareRoot(Extended x) {
+  if (x < 0) raise(FaultKind::Overflow);
+  return std::sqrt(x);
+}
+
+}  // namespace nova

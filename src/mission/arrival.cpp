@@ -1,0 +1,78 @@
+#include "console/console.h"
+#include "console/single.h"
+#include "flow/shared.h"
+#include "mission/mission_state.h"
+#include "mission/stages.h"
+#include "pictures/pictures.h"
+
+namespace nova {
+
+namespace {
+
+void openReport(Console& console) {
+  console.clear();
+  console.setColor(15, 0, 5);
+  drawMissionHeader(console);
+  console.printLine();
+}
+
+void indented(Console& console, int blanks, std::string_view text) {
+  console.spaces(blanks);
+  console.printLine(text);
+}
+
+}  // namespace
+
+ScreenId runArrival(Console& console, MissionState& m) {
+  m.days = store(floorOf(divide(m.distance, m.velocity)));
+  openReport(console);
+  console.setColor(14);
+  console.spaces(10);
+  console.print("Arrived in");
+  console.printNumber(m.days);
+  console.printLine("days");
+
+  const bool late = m.days > m.timeLimit;
+  const bool dead = m.lifeSupport < 1;
+  console.setColor(10);
+  console.spaces(10);
+  if (late) {
+    console.printNumber(store(floorOf(static_cast<Extended>(m.days) - m.timeLimit)));
+    console.printLine("days late !");
+  } else if (m.days < m.timeLimit) {
+    console.printNumber(store(floorOf(static_cast<Extended>(m.timeLimit) - m.days)));
+    console.printLine("days early");
+  } else {
+    console.printLine("Right on time!");
+  }
+
+  console.setColor(11);
+  if (dead) indented(console, 10, "Life support inactive - you are dead");
+  if (late) {
+    indented(console, 10, "You took too long to get there, It was too late");
+    indented(console, 11, "for the medical supplies to be any help.");
+  }
+  return dead || late ? ScreenId::MissionEnd : ScreenId::Orbit;
+}
+
+ScreenId runDrift(Console& console, MissionState& m) {
+  openReport(console);
+  console.setColor(11);
+  indented(console, 10, "Engines are non-functional");
+  console.setColor(14);
+  console.printLine();
+  drawPicture(console, ShipPicture);
+  console.setColor(10);
+  console.printLine();
+  indented(console, 22, "You are left drifting in space.");
+  if (m.surplus > 20) {
+    indented(console, 16, "But luckily you get rescued a week later after");
+    indented(console, 16, "broadcasting an S.O.S. on your sub-space radio.");
+  } else {
+    indented(console, 13, "Years later you are found frozen and fully preserved");
+    indented(console, 13, "as a solid block of ice.");
+  }
+  return ScreenId::MissionEnd;
+}
+
+}  // namespace nova

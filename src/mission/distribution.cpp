@@ -1,0 +1,85 @@
+#include "console/console.h"
+#include "console/single.h"
+#include "flow/shared.h"
+#include "mission/mission_state.h"
+#include "mission/stages.h"
+
+namespace nova {
+
+namespace {
+
+void rollMission(Console& console, MissionState& m) {
+  console.seedRandom(console.clock());
+  m.distance = store(floorOf(static_cast<Extended>(console.random(1)) * 200) + 101);
+  m.energy = store(floorOf(static_cast<Extended>(console.random(1)) * 300) + 501);
+  m.timeLimit = store(floorOf(squareRoot(static_cast<Extended>(m.energy) / 5) * 1.5L + 6.75L));
+}
+
+void drawDistributionScreen(Console& console, const MissionState& m) {
+  console.clear();
+  drawMissionHeader(console);
+  console.setColor(14);
+  console.spaces(13);
+  console.print("The planet is");
+  console.printNumber(m.distance);
+  console.printLine("parsecs away");
+  console.spaces(10);
+  console.print("You have");
+  console.printNumber(m.energy);
+  console.printLine("units of energy left");
+  console.spaces(10);
+  console.print("and a time limit of");
+  console.printNumber(m.timeLimit);
+  console.printLine("days");
+  console.printLine();
+  console.setColor(15);
+  console.spaces(26);
+  console.printLine("ENERGY DISTRIBUTION");
+  console.setColor(11);
+  console.spaces(26);
+  console.printLine("===================");
+}
+
+// Takes the three amounts; false when the division breaks a rule (or cannot be stored)
+// and must be asked again.
+bool takeDivision(Console& console, MissionState& m) {
+  const auto engines = readAmount(console, "To Engines ");
+  const auto lifeSupport = readAmount(console, "To Life Support ");
+  const auto shields = readAmount(console, "To Sheilds ");
+  if (!engines || !lifeSupport || !shields) return false;
+  m.engines = *engines;
+  m.lifeSupport = *lifeSupport;
+  m.shields = *shields;
+  if (static_cast<Extended>(m.engines) + m.lifeSupport + m.shields > m.energy) return false;
+  const auto surplus =
+      tryStore(static_cast<Extended>(m.energy) - m.engines - m.lifeSupport - m.shields);
+  if (!surplus) return false;
+  m.surplus = *surplus;
+  return m.engines >= 1 && m.lifeSupport >= 1 && m.shields >= 1;
+}
+
+}  // namespace
+
+ScreenId runDistribution(Console& console, MissionState& m) {
+  rollMission(console, m);
+  console.setColor(15, 0, 14);
+  do drawDistributionScreen(console, m);
+  while (!takeDivision(console, m));
+
+  m.velocity = store(floorOf(squareRoot(m.engines) + 0.5L));
+  m.days = store(floorOf(divide(m.distance, m.velocity) + 0.5L));
+  console.setColor(14);
+  console.spaces(12);
+  console.print("Your velocity is");
+  console.printNumber(m.velocity);
+  console.printLine("parsec per day.");
+  console.spaces(12);
+  console.print("You have an E.T.A of");
+  console.printNumber(m.days);
+  console.print("day");
+  console.printLine(m.days == 1 ? "." : "s.");
+  waitSeconds(console, 7);
+  return ScreenId::InFlight;
+}
+
+}  // namespace nova

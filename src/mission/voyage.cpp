@@ -1,0 +1,76 @@
+#include "mission/voyage.h"
+
+#include "console/console.h"
+#include "console/single.h"
+#include "flow/shared.h"
+#include "mission/mission_state.h"
+#include "mission/stages.h"
+
+namespace nova {
+
+namespace {
+
+static_assert(textOf(VoyageEvent::AsteroidStorm).name.size() == 27);
+static_assert(textOf(VoyageEvent::XRayDamage).name.size() == 27);
+
+constexpr float eventChance = 0.6f;
+
+Extended fresh(Console& console) { return console.random(1); }
+
+void printEventLine(Console& console, VoyageEvent event) {
+  console.setColor(10);
+  console.spaces(17);
+  console.print(textOf(event).name);
+  console.setColor(11);
+  console.printLine(textOf(event).effect);
+}
+
+// Applies the event's effect; false when it has destroyed the ship.
+bool applyEvent(Console& console, MissionState& m, VoyageEvent event) {
+  switch (event) {
+    case VoyageEvent::AsteroidStorm:
+      m.shields = store(m.shields - 20 - floorOf(fresh(console) * 40));
+      return m.shields > 0;
+    case VoyageEvent::ComputerBreakdown:
+      m.distance = store(floorOf(fresh(console) * 20) + m.distance + 1);
+      return true;
+    case VoyageEvent::EngineTrouble:
+      m.velocity = store(m.velocity - static_cast<Extended>(m.velocity) / 10 - 0.5L);
+      return true;
+    case VoyageEvent::XRayDamage:
+      m.lifeSupport = store(m.lifeSupport - floorOf(fresh(console) * 40 + 20));
+      return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+ScreenId runInFlight(Console& console, MissionState& m) {
+  console.clear();
+  console.setColor(15, 0, 4);
+  drawMissionHeader(console);
+  console.printLine();
+  console.setColor(13);
+  console.spaces(30);
+  console.printLine("In-flight problems");
+  console.printLine();
+
+  console.seedRandom(console.clock());
+  m.eventCount = store(floorOf(fresh(console) * 9) + 7);
+  for (m.eventTurn = 1; m.eventTurn <= m.eventCount; m.eventTurn = store(m.eventTurn + 1.0L)) {
+    if (console.random(1) <= eventChance) {
+      m.eventKind = store(floorOf(fresh(console) * 4) + 1);
+      const auto event = static_cast<VoyageEvent>(static_cast<int>(m.eventKind));
+      printEventLine(console, event);
+      if (!applyEvent(console, m, event)) return ScreenId::Destruction;
+    }
+    waitSeconds(console, 1.5f);
+  }
+  waitSeconds(console, 5);
+  console.setColor(15);
+  console.clear();
+  return m.velocity >= 1 ? ScreenId::Arrival : ScreenId::Drift;
+}
+
+}  // namespace nova

@@ -1,0 +1,69 @@
+// The ship, the landed ship, the ground, the crater and the shooting star.
+#pragma once
+
+#include <array>
+
+#include "pictures/picture.h"
+
+namespace nova {
+
+namespace picture_data {
+
+constexpr int yellow = 14, brown = 6, lightGrey = 7, grey = 8;
+
+inline constexpr std::array<PictureRow, 11> ship{{
+    {23, {yellow, "       __     __     __       "}},
+    {23, {yellow, "    ___)(_____)(_____)(___    "}},
+    {23, {yellow, "   /   ^^     ^^     ^^   \\   "}},
+    {23, {yellow, "  / __    __      __    __ \\  "}},
+    {23, {yellow, " / /  \\  /  \\ __ /  \\  /  \\ \\ "}},
+    {23, {yellow, "(  \\__/  \\__/|  |\\__/  \\__/  )"}},
+    {23, {yellow, "(  =--=  =--=|  |=--=  =--=  )"}},
+    {23, {yellow, " \\    __     |__|     __    / "}},
+    {23, {yellow, "  \\__/ /______________\\ \\__/  "}},
+    {23, {yellow, "   _/_/                \\_\\_   "}},
+    {23, {yellow, "  (___)                (___)  "}},
+}};
+
+inline constexpr std::array<PictureRow, 11> landedShip{{
+    ship[0], ship[1], ship[2], ship[3], ship[4], ship[5], ship[6], ship[7],
+    {23, {yellow, "  \\__/ /_____(__)_____\\ \\__/  "}},
+    {23, {yellow, "   _/_/      (__)      \\_\\_   "}},
+    {23, {yellow, "  (___)      (__)      (___)  "}},
+}};
+
+inline constexpr std::array<PictureRow, 1> ground{{
+    {18, {brown, "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~"}},
+}};
+
+inline constexpr std::array<PictureRow, 5> crater{{
+    {18, {lightGrey, "          ..:::."}, {grey, "..::::::.."}, {lightGrey, ".::.          "}},
+    {18, {lightGrey, "     ...::::::::"}, {grey, ":::::::::"}, {lightGrey, ":::::::...     "}},
+    {18, {lightGrey, ":::::::::::::::::"}, {grey, ":::::::"}, {lightGrey, "::::::::::::::::"}},
+    {18, {lightGrey, ":::::::::::::::::::"}, {grey, "::::"}, {lightGrey, ":::::::::::::::::"}},
+    {18, {lightGrey, "::::::::::::::::::::::::::::::::::::::::"}},
+}};
+
+inline constexpr std::array<PictureRow, 11> shootingStar{{
+    {28, {yellow, " .  `   ."}},
+    {28, {yellow, ".   ` :   ."}},
+    {28, {yellow, " : .  .`   ."}},
+    {28, {yellow, ".   .  . :   `"}},
+    {28, {yellow, "  :  :   . `  ."}},
+    {28, {yellow, "    ` . : . ,#$%"}},
+    {28, {yellow, "       . `.$%@$##$"}},
+    {28, {yellow, "         .%@$##@$$$"}},
+    {28, {yellow, "           $$$$$@##$"}},
+    {28, {yellow, "             $@##$$@"}},
+    {28, {yellow, "               $$$%"}},
+}};
+
+}  // namespace picture_data
+
+inline constexpr Picture ShipPicture{picture_data::ship};
+inline constexpr Picture LandedShipPicture{picture_data::landedShip};
+inline constexpr Picture GroundLine{picture_data::ground};
+inline constexpr Picture CraterPicture{picture_data::crater};
+inline constexpr Picture ShootingStarPicture{picture_data::shootingStar};
+
+}  // namespace nova
