@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "flow/screen_flow.h"
 #include "platform/curses_terminal.h"
-#include "platform/silent_speaker.h"
+#include "platform/speaker_choice.h"
 #include "platform/system_clock.h"
 
 namespace {
@@ -14,7 +14,12 @@ void printUsage() {
   std::puts(
       "Usage: novacaduceus\n"
       "Carry medical supplies to a distant planet. The game takes no arguments;\n"
-      "it is played with the keyboard in a terminal of at least 80x24 cells.");
+      "it is played with the keyboard in a terminal of at least 80x24 cells.\n"
+      "\n"
+      "Environment:\n"
+      "  NOVACADUCEUS_SOUND=on|off|bell  tones through the audio device (default, silent\n"
+      "                                  when none opens), silence, or the terminal's bell\n"
+      "  ESCDELAY=ms                     how long a lone Esc waits for a key sequence (25)");
 }
 
 }  // namespace
@@ -31,11 +36,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   nova::SystemClock clock;
-  nova::SilentSpeaker speaker;
   int status = 0;
   {
     nova::CursesTerminal terminal;
-    nova::Console console(terminal, clock, speaker);
+    const auto speaker = nova::makeSpeaker([&terminal] { terminal.bell(); });
+    nova::Console console(terminal, clock, *speaker);
     nova::ScreenFlow flow(console);
     try {
       flow.run();

@@ -1,0 +1,138 @@
+// The mission menu, the hub between missions, and the instructions page before a mission.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/single.h"
+#include "flow/screens.h"
+#include "flow/shared.h"
+#include "mission/mission_state.h"
+#include "pictures/picture.h"
+#include "pictures/pictures.h"
+
+namespace nova {
+
+namespace {
+
+constexpr int white = 15, lightGrey = 7, grey = 8, lightGreen = 10, lightCyan = 11, yellow = 14,
+              lightRed = 12, black = 0, cyan = 3;
+constexpr float pulseSeconds = 0.1f;
+
+bool isLetter(std::string_view key, char lower) {
+  return key.size() == 1 && (key[0] == lower || key[0] == lower - 'a' + 'A');
+}
+
+void drawMenu(Console& console) {
+  console.clear();
+  console.setTextMode();
+  console.setColor(white, black, cyan);
+  console.clear();
+
+  console.locate(2, 31);
+  console.printLine("Novacaduceus v1.2");
+  console.setColor(lightCyan);
+  console.locate(3, 31);
+  console.printLine("~~~~~~~~~~~~~~~~~");
+  console.locate(7, 1);
+  drawPicture(console, ShipPicture);
+  drawPicture(console, GroundLine);
+  // After the ship: its row on screen row 9 starts with blanks that would erase it.
+  console.setColor(lightGreen);
+  console.locate(9, 5);
+  console.printLine("Ready to take off!");
+  console.setColor(white);
+  console.locate(19, 1);
+  console.spaces(29);
+  console.printLine("Press <ESC> to Quit");
+  console.spaces(31);
+  console.printLine("Making <C>ash");
+  console.spaces(30);
+  console.printLine("<S>hareware Info");
+}
+
+// The colour the prompt takes from the next print on: 15, 7, 8, 8, 7, 15 for steps 1 to 6.
+// Any other value, a clock reading left by the title screen or a gravity level of 7 or more,
+// changes nothing.
+void setPulseColour(Console& console, float step) {
+  if (step == 1 || step == 6)
+    console.setColor(white);
+  else if (step == 2 || step == 5)
+    console.setColor(lightGrey);
+  else if (step == 3 || step == 4)
+    console.setColor(grey);
+}
+
+struct MenuChoice {
+  char letter;
+  ScreenId next;
+};
+
+inline constexpr std::array<MenuChoice, 4> menuChoices{{
+    {'y', ScreenId::Instructions},
+    {'n', ScreenId::Distribution},
+    {'c', ScreenId::CashNotice},
+    {'s', ScreenId::ShareNotice},
+}};
+
+struct InstructionLine {
+  int colour;
+  std::string_view text;
+};
+
+inline constexpr std::array<InstructionLine, 14> instructionLines{{
+    {yellow, ""},
+    {yellow, "      You are about to embark on a mission to a distant planet in urgent"},
+    {yellow, "  need of medical supplies. First, You must get your ship ready for the"},
+    {yellow, "  trip by allocating some of the ships energy to the engines, shields and"},
+    {yellow, "  life support. You are then put to sleep for the main part of the trip,"},
+    {yellow, "  after which you will get a report of the events on the way. You must"},
+    {yellow, "  then land on the planet!"},
+    {yellow, ""},
+    {lightGreen, "  Will you survive the trip?, or be destroyed in an asteroid storm?"},
+    {lightGreen, ""},
+    {lightGreen, "  Will you land ok? or will you make a new crater or shooting star?"},
+    {lightGreen, ""},
+    {lightRed, "  Only one way to find out...   Play the game.... "},
+    {lightRed, ""},
+}};
+
+}  // namespace
+
+ScreenId showMissionMenu(Console& console, MissionState& mission) {
+  drawMenu(console);
+  // Not set on entry: the shared storage decides where the pulse starts.
+  float& pulseStep = mission.pulseStep();
+  for (;;) {
+    console.locate(5, 30);
+    console.printLine("Instructions (Y/N) ?");
+    setPulseColour(console, pulseStep);
+    pulseStep = store(static_cast<Extended>(pulseStep) + 1);
+    if (pulseStep > 6) pulseStep = 1;
+    waitSeconds(console, pulseSeconds);
+
+    const std::string key = console.pollKey();
+    if (key.empty()) continue;
+    keyClick(console);
+    for (const MenuChoice& choice : menuChoices) {
+      if (isLetter(key, choice.letter)) return choice.next;
+    }
+    if (keys::isEscape(key)) return ScreenId::Farewell;
+  }
+}
+
+ScreenId showInstructions(Console& console) {
+  console.clear();
+  drawMissionHeader(console);
+  for (const InstructionLine& line : instructionLines) {
+    console.setColor(line.colour);
+    console.printLine(line.text);
+  }
+  console.setColor(lightCyan);
+  console.spaces(28);
+  console.printLine("Press any key to play");
+  return waitForKey(console) ? ScreenId::Farewell : ScreenId::Distribution;
+}
+
+}  // namespace nova

@@ -1,0 +1,525 @@
+#include "platform/curses_terminal.h"
+
+// ncurses last, and without its function-like macros (clear, erase, move...), which would
+// clash with the names of the screen model.
+#define NCURSES_NOMACROS
+#define NCURSES_WIDECHAR 1
+#include <fcntl.h>
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string_view>
+// term.h names every capability as a macro; this one is also a member here.
+#undef bell
+
+#include "platform/cp437.h"
+
+namespace nova {
+
+namespace {
+
+// ---- Signals ----------------------------------------------------------------------------
+// The handlers only note what happened and wake wait() through a pipe; the one exception
+// is the crash handler, which puts the terminal back with async-signal-safe calls only.
+
+volatile sig_atomic_t terminateSignal = 0;
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t suspendWanted = 0;
+int wakeRead = -1, wakeWrite = -1;
+
+termios savedModes{};
+volatile sig_atomic_t haveSavedModes = 0;
+// Exit attributes, reset the scroll region, leave the alternate screen, show the cursor.
+char restoreBytes[512];
+volatile sig_atomic_t restoreLength = 0;
+
+constexpr std::array<int, 7> noticedSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::array<int, 5> crashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction previousNoticed[noticedSignals.size()];
+struct sigaction previousCrash[crashSignals.size()];
+
+void onSignal(int sig) {
+  const int savedErrno = errno;
+  switch (sig) {
+    case SIGWINCH:
+      resized = 1;
+      break;
+    case SIGCONT:
+      continued = 1;
+      break;
+    case SIGTSTP:
+      suspendWanted = 1;
+      break;
+    default:
+      if (terminateSignal == 0) terminateSignal = sig;
+  }
+  if (wakeWrite >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] auto ignored = write(wakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void onCrash(int sig) {
+  if (restoreLength > 0) {
+    [[maybe_unused]] auto ignored =
+        write(STDOUT_FILENO, restoreBytes, static_cast<std::size_t>(restoreLength));
+  }
+  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  // The handler was installed to reset itself, so this ends the process the default way.
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void installHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < noticedSignals.size(); ++i)
+    sigaction(noticedSignals[i], &action, &previousNoticed[i]);
+
+  struct sigaction crash {};
+  crash.sa_handler = onCrash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (std::size_t i = 0; i < crashSignals.size(); ++i) sigaction(crashSignals[i], &crash, &previousCrash[i]);
+}
+
+void restoreHandlers() {
+  for (std::size_t i = 0; i < noticedSignals.size(); ++i)
+    sigaction(noticedSignals[i], &previousNoticed[i], nullptr);
+  for (std::size_t i = 0; i < crashSignals.size(); ++i)
+    sigaction(crashSignals[i], &previousCrash[i], nullptr);
+}
+
+// ---- Terminal capabilities --------------------------------------------------------------
+
+bool isCapability(const char* capability) {
+  // terminfo answers (char*)-1 for a name that is not a string capability.
+  return capability != nullptr &&
+         capability != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
+
+std::string capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return isCapability(value) ? value : "";
+}
+
+// A capability without its padding marks ("$<5>"), for writing it out directly.
+std::string withoutPadding(std::string text) {
+  for (auto at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const auto end = text.find('>', at);
+    if (end == std::string::npos) break;
+    text.erase(at, end - at + 1);
+  }
+  return text;
+}
+
+void setRestoreBytes(const std::string& bytes) {
+  restoreLength = 0;
+  const std::size_t length = std::min(bytes.size(), sizeof restoreBytes);
+  std::copy_n(bytes.begin(), length, restoreBytes);  // counted by restoreLength, no terminator
+  restoreLength = static_cast<sig_atomic_t>(length);
+}
+
+// Bytes of our own (the cursor style) straight to the terminal; ncurses has flushed its
+// output by the time they are sent.
+void writeOut(std::string_view bytes) {
+  std::fflush(stdout);
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::int64_t monotonicMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
+// ---- Colours ----------------------------------------------------------------------------
+
+// PC colours 0-15 as xterm-256 indices: the same CGA-like colours whatever the theme.
+constexpr std::array<short, 16> xterm256 = {16, 19, 34, 37, 124, 127, 130, 145,
+                                            59, 63, 83, 87, 203, 207, 227, 231};
+// PC colours 0-15 as the 16 ANSI colours (the PC orders red and blue the other way round).
+constexpr std::array<short, 16> ansi16 = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+constexpr std::size_t pairIndex(int fg, int bg) {
+  return static_cast<std::size_t>(fg) * 16 + static_cast<std::size_t>(bg);
+}
+
+constexpr int minimumRows = 24;  // rows needed: 80x24 shows rows 1-24
+constexpr std::string_view sizeRequest = "Please make the window at least 80x24";
+
+}  // namespace
+
+std::optional<std::string> CursesTerminal::checkUsable() {
+  if (!isatty(STDIN_FILENO)) return "standard input is not a terminal";
+  if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "TERM is not set";
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) {
+    if (error == 0) return "unknown terminal type '" + std::string(term) + "' (TERM)";
+    return "no terminal description found for '" + std::string(term) + "' (TERM)";
+  }
+  const bool canPosition = isCapability(tigetstr(const_cast<char*>("cup")));
+  del_curterm(cur_term);
+  if (!canPosition) return "the terminal type '" + std::string(term) + "' cannot position the cursor";
+  return std::nullopt;
+}
+
+CursesTerminal::CursesTerminal() {
+  // The user's character set for ncursesw; numbers keep the C locale's decimal point.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  decoder_ = KeyDecoder(KeyDecoder::escTimeoutFrom(std::getenv("ESCDELAY")), utf8_);
+
+  if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = 1;
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    wakeRead = fds[0];
+    wakeWrite = fds[1];
+  }
+  // Before newterm: ncurses then leaves these signals to us.
+  installHandlers();
+
+  use_tioctl(TRUE);  // the size from the terminal, not from stale LINES/COLUMNS
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) {
+    restoreHandlers();
+    throw std::runtime_error("cannot start the terminal");
+  }
+  set_term(screen_);
+  // The game draws on the terminal's own screen, not the alternate one, so that what it
+  // leaves there (an error message, say) is still to be read after it ends. ncurses always
+  // enters the alternate screen, so the first frame leaves it again (see present()).
+  leaveAlternateBytes_ = withoutPadding(capability("rmcup"));
+  raw();  // Ctrl+C, Ctrl+Z and Ctrl+S arrive as keys
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);  // the bytes are decoded here, not by ncurses
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+
+  if (has_colors() && start_color() == OK) {
+    palette_ = COLORS >= 256 ? Palette::Xterm256 : COLORS >= 16 ? Palette::Ansi16 : Palette::Ansi8;
+  }
+
+  // The cursor's shape by DECSCUSR where the terminal is known to take it.
+  const std::string styleCap = capability("Ss");
+  const char* term = std::getenv("TERM");
+  if (!styleCap.empty())
+    cursorStyle_ = styleCap;
+  else if (term != nullptr && std::string_view(term).starts_with("xterm"))
+    cursorStyle_ = "\x1b[%p1%d q";
+  if (!cursorStyle_.empty()) {
+    cursorStyleReset_ = capability("Se");
+    if (cursorStyleReset_.empty()) cursorStyleReset_ = "\x1b[0 q";
+  }
+
+  std::string restore = withoutPadding(capability("sgr0"));
+  if (!capability("csr").empty()) restore += "\x1b[r";
+  restore += withoutPadding(capability("cnorm"));
+  if (!cursorStyleReset_.empty()) restore += cursorStyleReset_;
+  setRestoreBytes(restore);
+
+  curs_set(0);
+  cursorVisibility_ = 0;
+}
+
+CursesTerminal::~CursesTerminal() {
+  if (cursorStyleShown_ >= 0) writeOut(cursorStyleReset_);
+  curs_set(1);
+  endwin();
+  // Leaving the alternate screen put the cursor back where it was at the start; the shell's
+  // prompt belongs below what the game left on the screen.
+  if (!leaveAlternateBytes_.empty()) {
+    const std::string cup = capability("cup");
+    if (!cup.empty()) writeOut(withoutPadding(tiparm(cup.c_str(), LINES - 1, 0)));
+  }
+  delscreen(screen_);
+  restoreLength = 0;
+  restoreHandlers();
+  if (wakeRead >= 0) close(wakeRead);
+  if (wakeWrite >= 0) close(wakeWrite);
+  wakeRead = wakeWrite = -1;
+}
+
+// ---- Signals ----------------------------------------------------------------------------
+
+void CursesTerminal::serviceSignals() {
+  if (suspendWanted) {
+    suspendWanted = 0;
+    suspend();
+  }
+  if (continued) {
+    continued = 0;
+    // Whoever had the terminal meanwhile may have changed its modes and contents.
+    reset_prog_mode();
+    fullRedraw_ = true;
+    leaveAlternate_ = true;
+    cursorVisibility_ = -1;
+    cursorStyleShown_ = -1;
+  }
+  if (resized) {
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      resizeterm(size.ws_row, size.ws_col);
+    }
+    fullRedraw_ = true;
+  }
+}
+
+void CursesTerminal::suspend() {
+  if (cursorStyleShown_ >= 0) writeOut(cursorStyleReset_);
+  continued = 0;
+  curs_set(1);
+  endwin();
+  // A SIGCONT that came already (the terminal was quick) must not leave us stopped for good.
+  if (!continued) raise(SIGSTOP);
+  // Here again after SIGCONT; the full redraw follows.
+  continued = 1;
+}
+
+// ---- Drawing ----------------------------------------------------------------------------
+
+short CursesTerminal::pairOf(int fg, int bg) {
+  short& pair = pairs_[pairIndex(fg, bg)];
+  if (pair != 0) return pair;
+  short termFg = 0, termBg = 0;
+  switch (palette_) {
+    case Palette::Xterm256:
+      termFg = xterm256[fg];
+      termBg = xterm256[bg];
+      break;
+    case Palette::Ansi16:
+      termFg = ansi16[fg];
+      termBg = ansi16[bg];
+      break;
+    case Palette::Ansi8:
+      termFg = ansi16[fg & 7];
+      termBg = ansi16[bg & 7];
+      break;
+    case Palette::None:
+      return 0;
+  }
+  if (nextPair_ < COLOR_PAIRS && nextPair_ <= SHRT_MAX &&
+      init_pair(static_cast<short>(nextPair_), termFg, termBg) == OK) {
+    pair = static_cast<short>(nextPair_++);
+    return pair;
+  }
+  // Out of pairs (only an 8-colour terminal can get here): keep at least the background.
+  for (int other = 0; other < 16; ++other) {
+    const short candidate = pairs_[pairIndex(other, bg)];
+    if (candidate != 0) return candidate;
+  }
+  return 0;
+}
+
+CursesTerminal::Look CursesTerminal::lookOf(int fg, int bg, bool blink) {
+  unsigned attrs = blink ? A_BLINK : A_NORMAL;
+  switch (palette_) {
+    case Palette::Ansi8:
+      if (fg >= 8) attrs |= A_BOLD;
+      return {pairOf(fg & 7, bg & 7), attrs};
+    case Palette::None:
+      if (fg >= 8) attrs |= A_BOLD;
+      if (bg != 0) attrs |= A_REVERSE;
+      return {0, attrs};
+    default:
+      return {pairOf(fg, bg), attrs};
+  }
+}
+
+void CursesTerminal::putCell(int y, int x, unsigned char ch, const Look& look) {
+  wchar_t text[2] = {L' ', L'\0'};
+  if (utf8_)
+    text[0] = static_cast<wchar_t>(cp437::toUnicode(ch));
+  else if (ch >= 32 && ch < 127)
+    text[0] = static_cast<wchar_t>(ch);
+  else if (ch != 0 && ch != 255)
+    text[0] = L'?';
+  cchar_t cell;
+  setcchar(&cell, text, static_cast<attr_t>(look.attrs), static_cast<short>(look.pair), nullptr);
+  // The bottom-right cell reports an error (the cursor cannot move on) but is written.
+  mvwadd_wch(stdscr, y, x, &cell);
+}
+
+void CursesTerminal::paintMargin(int top, int left, int shownRows, int border) {
+  const Look look = lookOf(7, border, false);
+  for (int y = 0; y < LINES; ++y) {
+    const bool screenRow = y >= top && y < top + shownRows;
+    for (int x = 0; x < COLS; ++x) {
+      if (screenRow && x >= left && x < left + Screen::cols) continue;
+      putCell(y, x, ' ', look);
+    }
+  }
+}
+
+void CursesTerminal::showSizeRequest() {
+  const Look look = lookOf(7, 0, false);
+  for (int y = 0; y < LINES; ++y) {
+    for (int x = 0; x < COLS; ++x) putCell(y, x, ' ', look);
+  }
+  const auto text = sizeRequest.substr(0, static_cast<std::size_t>(std::max(COLS, 0)));
+  const int x = (COLS - static_cast<int>(text.size())) / 2;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    putCell(LINES / 2, x + static_cast<int>(i), static_cast<unsigned char>(text[i]), look);
+  }
+  showCursor(CursorShape::Hidden);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void CursesTerminal::showCursor(CursorShape shape) {
+  const int visibility = shape == CursorShape::Hidden ? 0 : shape == CursorShape::Overwrite ? 1 : 2;
+  if (visibility != cursorVisibility_) {
+    curs_set(visibility);
+    cursorVisibility_ = visibility;
+  }
+  if (visibility != 0 && !cursorStyle_.empty()) {
+    // Blinking underline for overwrite, blinking block for insert, as on the PC.
+    const int style = shape == CursorShape::Overwrite ? 3 : 1;
+    if (style != cursorStyleShown_) {
+      writeOut(tiparm(cursorStyle_.c_str(), style));
+      cursorStyleShown_ = style;
+    }
+  }
+}
+
+void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
+  serviceSignals();
+  if (COLS < Screen::cols || LINES < minimumRows) {
+    if (!sizeRequestShown_ || fullRedraw_) {
+      if (fullRedraw_) clearok(curscr, TRUE);
+      showSizeRequest();
+      sizeRequestShown_ = true;
+      fullRedraw_ = false;
+    }
+    return;
+  }
+  if (sizeRequestShown_) {
+    sizeRequestShown_ = false;
+    fullRedraw_ = true;
+  }
+  const int shownRows = LINES >= Screen::rows ? Screen::rows : Screen::viewportRows;
+  const int top = LINES >= Screen::rows ? (LINES - Screen::rows) / 2 : 0;
+  const int left = (COLS - Screen::cols) / 2;
+  if (top != shownTop_ || left != shownLeft_) fullRedraw_ = true;
+  if (!fullRedraw_ && screen.version() == shownVersion_ && cursor == shownCursor_) return;
+
+  if (cursor == CursorShape::Hidden) showCursor(cursor);
+  if (fullRedraw_) clearok(curscr, TRUE);
+  if (fullRedraw_ || screen.border() != shownBorder_) paintMargin(top, left, shownRows, screen.border());
+  for (int row = 1; row <= shownRows; ++row) {
+    for (int col = 1; col <= Screen::cols; ++col) {
+      const Cell cell = screen.cell(row, col);
+      Cell& was =
+          shown_[static_cast<std::size_t>(row - 1) * Screen::cols + static_cast<std::size_t>(col - 1)];
+      if (!fullRedraw_ && cell == was) continue;
+      putCell(top + row - 1, left + col - 1, cell.ch, lookOf(cell.fg, cell.bg, cell.blink));
+      was = cell;
+    }
+  }
+  const int cursorRow = std::clamp(screen.cursorRow(), 1, shownRows);
+  const int cursorCol = std::clamp(screen.cursorCol(), 1, Screen::cols);
+  wmove(stdscr, top + cursorRow - 1, left + cursorCol - 1);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (leaveAlternate_) {
+    leaveAlternate_ = false;
+    if (!leaveAlternateBytes_.empty()) {
+      // Some terminals show the cursor again on the switch, behind ncurses' back.
+      writeOut(leaveAlternateBytes_ + (cursorVisibility_ == 0 ? withoutPadding(capability("civis")) : ""));
+      fullRedraw_ = true;
+      cursorStyleShown_ = -1;
+      present(screen, cursor);
+      return;
+    }
+  }
+  if (cursor != CursorShape::Hidden) showCursor(cursor);
+
+  fullRedraw_ = false;
+  shownVersion_ = screen.version();
+  shownCursor_ = cursor;
+  shownTop_ = top;
+  shownLeft_ = left;
+  shownBorder_ = screen.border();
+}
+
+void CursesTerminal::bell() { beep(); }
+
+// ---- Keys -------------------------------------------------------------------------------
+
+void CursesTerminal::take(std::vector<std::string> decoded, std::deque<std::string>& keys) {
+  for (auto& key : decoded) keys.push_back(std::move(key));
+  // A character the game cannot hold: the PC would refuse the key with a beep.
+  if (decoder_.takeDropped() > 0) beep();
+}
+
+void CursesTerminal::readInput(std::deque<std::string>& keys) {
+  char bytes[4096];
+  const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (got > 0) {
+    take(decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), monotonicMicros()), keys);
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputEnded_ = true;  // end of file, or the terminal hung up (EIO)
+  }
+}
+
+WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
+  const std::size_t before = keys.size();
+  const std::int64_t until = monotonicMicros() + std::max<std::int64_t>(timeoutMicros, 0);
+  bool looked = false;
+  for (;;) {
+    serviceSignals();
+    if (terminateSignal != 0) return {true, 128 + terminateSignal};
+    if (inputEnded_) return {true, 0};
+    const std::int64_t now = monotonicMicros();
+    take(decoder_.flush(now), keys);
+    if (keys.size() > before || (looked && now >= until)) return {};
+
+    std::int64_t waitFor = std::max<std::int64_t>(until - now, 0);
+    if (const auto deadline = decoder_.deadline())
+      waitFor = std::min(waitFor, std::max<std::int64_t>(*deadline - now, 0));
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    const timespec timeout{static_cast<time_t>(waitFor / 1'000'000),
+                           static_cast<long>(waitFor % 1'000'000) * 1000};
+    const int ready = ppoll(fds, wakeRead >= 0 ? 2 : 1, &timeout, nullptr);
+    looked = true;
+    if (ready <= 0) continue;
+    if (fds[1].revents & POLLIN) {
+      char drain[64];
+      while (read(wakeRead, drain, sizeof drain) > 0) {
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) readInput(keys);
+  }
+}
+
+}  // namespace nova

@@ -1,0 +1,83 @@
+// The real terminal: shows the 25x80 screen model through ncurses and reads keys as raw bytes
+// from standard input, decoded by KeyDecoder. It owns the terminal's modes for its lifetime
+// and gives them back on every way out: destruction, a terminating signal (reported by
+// wait()), a suspend, and a crash (a last-resort restore from the signal handler).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "console/platform.h"
+#include "console/screen.h"
+#include "platform/key_decoder.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace nova {
+
+class CursesTerminal : public Terminal {
+ public:
+  // Why the game cannot run on the current standard input and output, in one line: they
+  // are not terminals, or TERM names none that can position the cursor. Nothing when fine.
+  static std::optional<std::string> checkUsable();
+
+  // Takes over the terminal (raw mode, alternate screen, hidden cursor) and the signals
+  // SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT and the crash signals.
+  CursesTerminal();
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void present(const Screen& screen, CursorShape cursor) override;
+  WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
+  void bell() override;
+
+ private:
+  enum class Palette { Xterm256, Ansi16, Ansi8, None };
+  struct Look {
+    int pair;
+    unsigned attrs;
+  };
+
+  // Resize, continue and suspend requests noted by the signal handlers.
+  void serviceSignals();
+  void suspend();
+  void readInput(std::deque<std::string>& keys);
+  void take(std::vector<std::string> decoded, std::deque<std::string>& keys);
+
+  Look lookOf(int fg, int bg, bool blink);
+  short pairOf(int fg, int bg);
+  void putCell(int y, int x, unsigned char ch, const Look& look);
+  void paintMargin(int top, int left, int shownRows, int border);
+  void showSizeRequest();
+  void showCursor(CursorShape shape);
+
+  ::screen* screen_ = nullptr;
+  KeyDecoder decoder_;
+  bool utf8_ = false;
+  Palette palette_ = Palette::None;
+  std::array<short, 16 * 16> pairs_{};  // by PC foreground and background; 0: not made yet
+  int nextPair_ = 1;
+  bool inputEnded_ = false;
+
+  // What the terminal shows now.
+  std::array<Cell, Screen::rows * Screen::cols> shown_{};
+  bool fullRedraw_ = true;
+  bool sizeRequestShown_ = false;
+  std::uint64_t shownVersion_ = 0;
+  int shownTop_ = -1, shownLeft_ = -1, shownBorder_ = -1;
+  CursorShape shownCursor_ = CursorShape::Hidden;
+  int cursorVisibility_ = -1;  // what curs_set last got; -1 after a (re)start: unknown
+  std::string cursorStyle_;    // DECSCUSR with one parameter, or empty when not to be used
+  std::string cursorStyleReset_;
+  int cursorStyleShown_ = -1;
+  // ncurses switches to the alternate screen on start and resume; the game stays on the
+  // terminal's own screen, so the next frame switches back with these bytes.
+  bool leaveAlternate_ = true;
+  std::string leaveAlternateBytes_;
+};
+
+}  // namespace nova

@@ -1,0 +1,50 @@
+// The console's tones through the default audio device of SDL2's audio subsystem (no video).
+// The console keeps the timing; this only places each tone on the device's sample timeline
+// and renders it with a ToneSynth in the audio callback.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "console/platform.h"
+#include "platform/tone_synth.h"
+
+namespace nova {
+
+class SdlSpeaker : public Speaker {
+ public:
+  // Opens the default device (48000 Hz preferred, whatever rate it offers accepted); nothing
+  // when no device opens. What the audio library prints meanwhile is discarded.
+  static std::unique_ptr<SdlSpeaker> open();
+  ~SdlSpeaker() override;
+  SdlSpeaker(const SdlSpeaker&) = delete;
+  SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+  void play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) override;
+  void stop() override;
+
+  // The device's rate: the raw samples are signed 16-bit, native byte order, mono.
+  int sampleRate() const { return synth_.sampleRate(); }
+
+ private:
+  SdlSpeaker() = default;
+  static void fill(void* self, unsigned char* stream, int bytes);
+  std::int64_t samplesIn(std::int64_t micros) const;
+
+  std::uint32_t device_ = 0;
+  ToneSynth synth_;
+  // Samples between the callback's last render position and a tone that starts "now": the
+  // next buffer plus a margin, so that a tone the console starts as the previous one ends is
+  // queued before the callback reaches that end.
+  std::int64_t lead_ = 0;
+  // Written by the callback, read by play(), both under the device lock: when the callback
+  // last ran and how many samples had been rendered then.
+  std::int64_t anchorMicros_ = 0;
+  std::int64_t anchorSample_ = 0;
+  // The last tone played, to join the next one to it without a gap.
+  bool chained_ = false;
+  std::int64_t lastEndMicros_ = 0;
+  std::int64_t lastEndSample_ = 0;
+};
+
+}  // namespace nova

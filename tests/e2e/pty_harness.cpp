@@ -1,0 +1,520 @@
+#include "pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace nova::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The terminal contract's colour tables, kept here independently of the game's copy.
+constexpr std::array<int, 16> xterm256 = {16, 19, 34, 37, 124, 127, 130, 145,
+                                          59, 63, 83, 87, 203, 207, 227, 231};
+constexpr std::array<int, 16> ansi16 = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+int pcColourOf(const VTermColor& colour, bool foreground, bool bold) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
+  if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
+  const int index = colour.indexed.idx;
+  if (index >= 16) {
+    const auto at = std::find(xterm256.begin(), xterm256.end(), index);
+    return at == xterm256.end() ? -1 : static_cast<int>(at - xterm256.begin());
+  }
+  const int pc = static_cast<int>(std::find(ansi16.begin(), ansi16.end(), index) - ansi16.begin());
+  // An 8-colour terminal shows the bright foregrounds as bold low colours.
+  return foreground && bold && pc < 8 ? pc + 8 : pc;
+}
+
+void appendUtf8(std::string& text, char32_t code) {
+  if (code < 0x80) {
+    text.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    text.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    text.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    text.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    text.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+std::u32string utf32Of(std::string_view text) {
+  std::u32string codes;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < text.size(); ++k) code = (code << 6) | (text[i + k] & 0x3F);
+    codes.push_back(code);
+    i += static_cast<std::size_t>(length);
+  }
+  return codes;
+}
+
+std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// The child's environment: ours, made predictable, then the test's own settings.
+std::vector<std::string> environmentFor(const std::string& term, const std::vector<std::string>& extra) {
+  static const std::vector<std::string> replaced = {
+      "TERM", "LANG", "TZ", "LINES", "COLUMNS", "ESCDELAY", "NOVACADUCEUS_SOUND"};
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = nameOf(text);
+    if (name.starts_with("LC_") || std::find(replaced.begin(), replaced.end(), name) != replaced.end())
+      continue;
+    env.push_back(text);
+  }
+  for (const std::string& setting : {"TERM=" + term, std::string("LANG=C.UTF-8"), std::string("TZ=UTC"),
+                                     std::string("NOVACADUCEUS_SOUND=off")}) {
+    env.push_back(setting);
+  }
+  for (const std::string& setting : extra) {
+    const std::string name = nameOf(setting);
+    std::erase_if(env, [&](const std::string& e) { return nameOf(e) == name; });
+    if (setting.find('=') != std::string::npos) env.push_back(setting);
+  }
+  return env;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child, before exec: signals as a fresh process has them.
+void resetSignals() {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) {
+    signal(sig, SIG_DFL);
+  }
+}
+
+int statusOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+  return -1;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, 100);
+    } else if (n < 0 && errno != EINTR) {
+      throw std::runtime_error(std::string("pty write: ") + std::strerror(errno));
+    }
+  }
+}
+
+}  // namespace
+
+// libvterm's callbacks, which keep what the screen cells do not: cursor, screen, bells.
+struct PtyCallbacks {
+  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    auto* session = static_cast<PtySession*>(user);
+    switch (prop) {
+      case VTERM_PROP_CURSORVISIBLE:
+        session->cursorVisible_ = value->boolean;
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        session->altScreen_ = value->boolean;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        session->cursorShape_ = value->number;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+  static int bell(void* user) {
+    ++static_cast<PtySession*>(user)->bells_;
+    return 1;
+  }
+  // What the emulator answers to queries goes back to the game, as a terminal's would.
+  static void output(const char* bytes, std::size_t length, void* user) {
+    writeAll(static_cast<PtySession*>(user)->master_, std::string_view(bytes, length));
+  }
+  static const VTermScreenCallbacks* screen() {
+    static const VTermScreenCallbacks callbacks = [] {
+      VTermScreenCallbacks c{};
+      c.settermprop = settermprop;
+      c.bell = bell;
+      return c;
+    }();
+    return &callbacks;
+  }
+};
+
+PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(cols_);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  tcgetattr(slave_, &modesAtStart_);
+
+  vterm_ = vterm_new(rows_, cols_);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, PtyCallbacks::output, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_set_callbacks(screen_, PtyCallbacks::screen(), this);
+  vterm_screen_reset(screen_, 1);
+
+  std::vector<std::string> env = environmentFor(options.term, options.env);
+  std::vector<std::string> argv = {NOVA_BINARY};
+  argv.insert(argv.end(), options.args.begin(), options.args.end());
+  auto envp = pointersTo(env);
+  auto argp = pointersTo(argv);
+
+  // The parent keeps its slave descriptor, so the modes can be read after the game ends.
+  const int childSlave = dup(slave_);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    close(master_);
+    resetSignals();
+    if (login_tty(childSlave) != 0) _exit(126);
+    execve(argp[0], argp.data(), envp.data());
+    _exit(127);
+  }
+  close(childSlave);
+}
+
+PtySession::~PtySession() {
+  if (running()) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (vterm_ != nullptr) vterm_free(vterm_);
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+void PtySession::send(std::string_view bytes) {
+  const bool loneEsc = bytes == key::esc;
+  while (!bytes.empty()) {
+    const ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EAGAIN) {
+      readOutput(10ms);  // the game may be waiting for its output to be read first
+    } else if (n < 0 && errno != EINTR) {
+      throw std::runtime_error(std::string("pty write: ") + std::strerror(errno));
+    }
+  }
+  if (loneEsc) pump(80ms);
+}
+
+bool PtySession::readOutput(Millis wait) {
+  pollfd in{master_, POLLIN, 0};
+  if (poll(&in, 1, static_cast<int>(wait.count())) <= 0) return false;
+  bool any = false;
+  char bytes[8192];
+  for (;;) {
+    const ssize_t n = read(master_, bytes, sizeof bytes);
+    if (n <= 0) break;
+    vterm_input_write(vterm_, bytes, static_cast<std::size_t>(n));
+    any = true;
+  }
+  return any;
+}
+
+void PtySession::pump(Millis duration) {
+  const auto until = Clock::now() + duration;
+  for (auto now = Clock::now(); now < until; now = Clock::now()) {
+    readOutput(std::min<Millis>(std::chrono::duration_cast<Millis>(until - now) + 1ms, 20ms));
+  }
+}
+
+bool PtySession::waitUntil(const std::function<bool()>& ready, Millis timeout) {
+  const auto until = Clock::now() + timeout;
+  for (;;) {
+    if (ready()) return true;
+    if (!running()) {
+      while (readOutput(0ms)) {
+      }
+      return ready();
+    }
+    const auto now = Clock::now();
+    if (now >= until) return false;
+    readOutput(std::min<Millis>(std::chrono::duration_cast<Millis>(until - now) + 1ms, 20ms));
+  }
+}
+
+bool PtySession::waitForText(std::string_view text, Millis timeout) {
+  return waitUntil([&] { return screenText().find(text) != std::string::npos; }, timeout);
+}
+
+bool PtySession::waitForTextAt(int row, std::string_view text, Millis timeout) {
+  return waitUntil([&] { return rowText(row).find(text) != std::string::npos; }, timeout);
+}
+
+bool PtySession::waitForCells(const std::vector<Expected>& cells, Millis timeout) {
+  return waitUntil([&] { return mismatches(cells).empty(); }, timeout);
+}
+
+std::string PtySession::mismatches(const std::vector<Expected>& cells) const {
+  std::string report;
+  for (const Expected& expected : cells) {
+    std::u32string codes = utf32Of(expected.text);
+    const bool coloursOnly = codes.empty();
+    const std::size_t count = coloursOnly ? 1 : codes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const int col = expected.col + static_cast<int>(i);
+      const int fg = foregroundAt(expected.row, col), bg = backgroundAt(expected.row, col);
+      const bool charOk = coloursOnly || charAt(expected.row, col) == codes[i];
+      const bool fgOk = expected.fg == anyColour || fg == expected.fg;
+      const bool bgOk = expected.bg == anyColour || bg == expected.bg;
+      if (charOk && fgOk && bgOk) continue;
+      std::string shown;
+      appendUtf8(shown, charAt(expected.row, col));
+      std::string wanted;
+      if (!coloursOnly) appendUtf8(wanted, codes[i]);
+      report += "(" + std::to_string(expected.row) + "," + std::to_string(col) + "): '" + shown + "' " +
+                std::to_string(fg) + " on " + std::to_string(bg) + ", expected '" + wanted + "' " +
+                std::to_string(expected.fg) + " on " + std::to_string(expected.bg) + "\n";
+    }
+  }
+  return report;
+}
+
+namespace {
+
+VTermScreenCell cellOf(VTermScreen* screen, int rows, int cols, int row, int col) {
+  VTermScreenCell cell{};
+  if (row < 1 || row > rows || col < 1 || col > cols) return cell;
+  vterm_screen_get_cell(screen, VTermPos{row - 1, col - 1}, &cell);
+  return cell;
+}
+
+}  // namespace
+
+char32_t PtySession::charAt(int row, int col) const {
+  const auto cell = cellOf(screen_, rows_, cols_, row, col);
+  return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+}
+
+std::string PtySession::textAt(int row, int col, int length) const {
+  std::string text;
+  for (int c = col; c < col + length && c <= cols_; ++c) appendUtf8(text, charAt(row, c));
+  return text;
+}
+
+std::string PtySession::rowText(int row) const { return textAt(row, 1, cols_); }
+
+std::string PtySession::screenText() const {
+  std::string text;
+  for (int row = 1; row <= rows_; ++row) text += rowText(row) + '\n';
+  return text;
+}
+
+int PtySession::foregroundAt(int row, int col) const {
+  const auto cell = cellOf(screen_, rows_, cols_, row, col);
+  return pcColourOf(cell.fg, true, cell.attrs.bold);
+}
+
+int PtySession::backgroundAt(int row, int col) const {
+  const auto cell = cellOf(screen_, rows_, cols_, row, col);
+  return pcColourOf(cell.bg, false, false);
+}
+
+bool PtySession::blinkAt(int row, int col) const {
+  return cellOf(screen_, rows_, cols_, row, col).attrs.blink;
+}
+
+PtySession::Cursor PtySession::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
+  return {pos.row + 1, pos.col + 1, cursorVisible_};
+}
+
+void PtySession::resize(int rows, int cols) {
+  while (readOutput(0ms)) {
+  }
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vterm_, rows, cols);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &size);  // the kernel signals SIGWINCH to the game
+}
+
+void PtySession::writeAsAnotherProgram(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = write(slave_, bytes.data(), bytes.size());
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+void PtySession::signal(int sig) {
+  if (running()) kill(pid_, sig);
+}
+
+void PtySession::reap(int waitStatus) { exitStatus_ = statusOf(waitStatus); }
+
+bool PtySession::running() {
+  if (exitStatus_) return false;
+  int status = 0;
+  const pid_t reaped = waitpid(pid_, &status, WNOHANG);
+  if (reaped == pid_ && (WIFEXITED(status) || WIFSIGNALED(status))) {
+    reap(status);
+    return false;
+  }
+  return true;
+}
+
+bool PtySession::stopped() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+std::optional<int> PtySession::waitForExit(Millis timeout) {
+  const auto until = Clock::now() + timeout;
+  while (running() && Clock::now() < until) readOutput(10ms);
+  while (readOutput(0ms)) {
+  }
+  return exitStatus_;
+}
+
+termios PtySession::modesNow() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
+bool PtySession::modesRestored() const {
+  const termios now = modesNow();
+  constexpr tcflag_t localFlags = ICANON | ECHO | ISIG;
+  return (now.c_lflag & localFlags) == (modesAtStart_.c_lflag & localFlags) &&
+         (now.c_iflag & ICRNL) == (modesAtStart_.c_iflag & ICRNL);
+}
+
+PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env, Millis timeout) {
+  int terminalMaster = -1, terminalSlave = -1;
+  if (in == Stream::Terminal || out == Stream::Terminal) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&terminalMaster, &terminalSlave, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty");
+    fcntl(terminalMaster, F_SETFL, fcntl(terminalMaster, F_GETFL) | O_NONBLOCK);
+  }
+  int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
+  if (pipe(errPipe) != 0 || (out == Stream::Pipe && pipe(outPipe) != 0)) throw std::runtime_error("pipe");
+  auto streamFd = [&](Stream stream, int pipeEnd) {
+    switch (stream) {
+      case Stream::Terminal:
+        return terminalSlave;
+      case Stream::Pipe:
+        return pipeEnd;
+      case Stream::Null:
+        return open("/dev/null", O_RDWR);
+    }
+    return -1;
+  };
+  const int inFd = streamFd(in == Stream::Pipe ? Stream::Null : in, -1);  // an input pipe would be empty
+  const int outFd = streamFd(out, outPipe[1]);
+
+  std::vector<std::string> environment = environmentFor("xterm-256color", env);
+  std::vector<std::string> argv = {NOVA_BINARY};
+  auto envp = pointersTo(environment);
+  auto argp = pointersTo(argv);
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    resetSignals();
+    dup2(inFd, STDIN_FILENO);
+    dup2(outFd, STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    execve(argp[0], argp.data(), envp.data());
+    _exit(127);
+  }
+  if (in != Stream::Terminal && inFd >= 0) close(inFd);
+  if (out == Stream::Null) close(outFd);
+  if (outPipe[1] >= 0) close(outPipe[1]);
+  close(errPipe[1]);
+
+  PlainRun result;
+  std::vector<std::pair<int, std::string*>> readers = {{errPipe[0], &result.err}};
+  if (outPipe[0] >= 0) readers.emplace_back(outPipe[0], &result.out);
+  const auto until = Clock::now() + timeout;
+  int waitStatus = 0;
+  bool exited = false;
+  while (Clock::now() < until) {
+    std::vector<pollfd> fds;
+    for (const auto& reader : readers) fds.push_back({reader.first, POLLIN, 0});
+    if (terminalMaster >= 0) fds.push_back({terminalMaster, POLLIN, 0});  // drained, so writes never block
+    poll(fds.data(), fds.size(), 20);
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char bytes[4096];
+      const ssize_t n = read(fds[i].fd, bytes, sizeof bytes);
+      if (i < readers.size()) {
+        if (n > 0)
+          readers[i].second->append(bytes, static_cast<std::size_t>(n));
+        else
+          readers[i].first = -1;
+      }
+    }
+    std::erase_if(readers, [](const auto& reader) { return reader.first < 0; });
+    if (!exited && waitpid(pid, &waitStatus, WNOHANG) == pid) exited = true;
+    if (exited && readers.empty()) break;
+  }
+  if (!exited) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &waitStatus, 0);
+  }
+  result.status = statusOf(waitStatus);
+  close(errPipe[0]);
+  if (outPipe[0] >= 0) close(outPipe[0]);
+  if (terminalMaster >= 0) close(terminalMaster);
+  if (terminalSlave >= 0) close(terminalSlave);
+  return result;
+}
+
+}  // namespace nova::e2e

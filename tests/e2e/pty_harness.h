@@ -1,0 +1,155 @@
+// The real game binary (NOVA_BINARY) in a pseudo-terminal, its output fed into libvterm so a
+// test can read the screen as a player sees it: characters, PC colours, cursor, alternate
+// screen. Rows and columns are the terminal's, 1-based; in a terminal larger than 80x25 the
+// game's screen stands at an offset.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace nova::e2e {
+
+using namespace std::chrono_literals;
+using Millis = std::chrono::milliseconds;
+inline constexpr Millis defaultTimeout = 10s;
+
+// Bytes a terminal sends for some keys (xterm, normal cursor mode).
+namespace key {
+inline constexpr std::string_view esc = "\x1b";
+inline constexpr std::string_view enter = "\r";
+inline constexpr std::string_view backspace = "\x7f";
+inline constexpr std::string_view up = "\x1b[A", down = "\x1b[B", right = "\x1b[C", left = "\x1b[D";
+inline constexpr std::string_view home = "\x1b[H", end = "\x1b[F", insert = "\x1b[2~", del = "\x1b[3~";
+inline constexpr std::string_view f1 = "\x1bOP";
+inline constexpr std::string_view ctrlC = "\x03", ctrlLeft = "\x1b[1;5D", ctrlRight = "\x1b[1;5C";
+}  // namespace key
+
+// What a test expects of a stretch of cells in one row: their characters and, where given,
+// the PC colours of every one of them.
+inline constexpr int anyColour = -2;
+struct Expected {
+  int row, col;
+  std::string text;  // UTF-8; empty: the colours of the one cell at (row, col)
+  int fg = anyColour;
+  int bg = anyColour;
+};
+
+struct PtyOptions {
+  int rows = 25;
+  int cols = 80;
+  std::string term = "xterm-256color";
+  // "NAME=value" sets or replaces a variable, "NAME" alone removes it. Set by default:
+  // TERM (from `term`), LANG=C.UTF-8, TZ=UTC, NOVACADUCEUS_SOUND=off; LC_*, LINES, COLUMNS
+  // and ESCDELAY are removed.
+  std::vector<std::string> env = {};
+  std::vector<std::string> args = {};
+};
+
+class PtySession {
+ public:
+  explicit PtySession(PtyOptions options = {});
+  ~PtySession();  // a game still running is killed
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // ---- Input
+  // Writes `bytes` as typed. A lone Esc is followed by a pause longer than the game's Esc
+  // timeout, so the next key is not taken for Alt with it.
+  void send(std::string_view bytes);
+
+  // ---- Waiting: output is read into the emulator meanwhile
+  // True once `ready()` holds; false when `timeout` passes first or the game has ended and
+  // its last output did not make it hold.
+  bool waitUntil(const std::function<bool()>& ready, Millis timeout = defaultTimeout);
+  bool waitForText(std::string_view text, Millis timeout = defaultTimeout);             // anywhere
+  bool waitForTextAt(int row, std::string_view text, Millis timeout = defaultTimeout);  // in that row
+  // All of `cells` as expected at once (a screen arrives in pieces, so wait for all of it).
+  bool waitForCells(const std::vector<Expected>& cells, Millis timeout = defaultTimeout);
+  // One line per cell that differs from `cells`; empty when all match.
+  std::string mismatches(const std::vector<Expected>& cells) const;
+  // Reads output for `duration` (to let the screen settle).
+  void pump(Millis duration);
+
+  // ---- The emulated screen
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  std::string rowText(int row) const;  // UTF-8, the full width, blanks included
+  std::string textAt(int row, int col, int length) const;
+  std::string screenText() const;  // all rows, each ended by '\n'
+  char32_t charAt(int row, int col) const;
+  // PC colours 0-15 read back through the palette tables (256, 16 or 8 colours with bold for
+  // a bright foreground); -1 for the terminal's default colour or one outside the tables.
+  int foregroundAt(int row, int col) const;
+  int backgroundAt(int row, int col) const;
+  bool blinkAt(int row, int col) const;
+  struct Cursor {
+    int row, col;
+    bool visible;
+  };
+  Cursor cursor() const;
+  int cursorShape() const { return cursorShape_; }  // libvterm: 1 block, 2 underline, 3 bar
+  bool altScreen() const { return altScreen_; }
+  int bells() const { return bells_; }
+
+  // ---- The process
+  pid_t pid() const { return pid_; }
+  // Sets the terminal's size (the kernel sends SIGWINCH) and the emulator's.
+  void resize(int rows, int cols);
+  void signal(int sig);
+  // Output written to the terminal by someone else (a shell while the game is suspended).
+  void writeAsAnotherProgram(std::string_view bytes);
+  // The exit status (128 + signal when a signal ended it), or nothing before `timeout`.
+  std::optional<int> waitForExit(Millis timeout = defaultTimeout);
+  bool running();
+  // The game is stopped (suspended by a signal), as /proc tells.
+  bool stopped() const;
+
+  // ---- Terminal modes of the pseudo-terminal
+  const termios& modesAtStart() const { return modesAtStart_; }
+  termios modesNow() const;
+  // ICANON, ECHO, ISIG and ICRNL as they were before the game started.
+  bool modesRestored() const;
+
+ private:
+  bool readOutput(Millis wait);
+  void reap(int waitStatus);
+  friend struct PtyCallbacks;
+
+  int rows_, cols_;
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> exitStatus_;
+  termios modesAtStart_{};
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool cursorVisible_ = true;
+  bool altScreen_ = false;
+  int cursorShape_ = 1;
+  int bells_ = 0;
+};
+
+// The game run without the pseudo-terminal session, for checks of how it refuses to start.
+enum class Stream { Terminal, Pipe, Null };
+struct PlainRun {
+  int status = -1;  // 128 + signal when a signal ended it
+  std::string out;  // what standard output got when it was a pipe
+  std::string err;  // standard error, always a pipe
+};
+PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env = {},
+                  Millis timeout = defaultTimeout);
+
+// The game's screen position (row, col) in a terminal of `rows` x `cols`: centred when larger.
+inline int gameRow(int rows, int row) { return rows >= 25 ? (rows - 25) / 2 + row : row; }
+inline int gameCol(int cols, int col) { return (cols - 80) / 2 + col; }
+
+}  // namespace nova::e2e

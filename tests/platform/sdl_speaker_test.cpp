@@ -1,0 +1,235 @@
+// The speaker on SDL's own drivers: "disk" writes what would be heard to a raw file.
+#ifdef NOVA_HAVE_SDL
+
+#include "platform/sdl_speaker.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "flow/shared.h"
+#include "platform/scoped_env.h"
+#include "platform/silent_speaker.h"
+#include "platform/speaker_choice.h"
+#include "support/headless.h"
+
+// alsa-lib keeps the stream it prints its errors to until the process ends; in the sanitizer
+// build that would fail the whole binary.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libasound.so\n"; }
+
+namespace nova {
+namespace {
+
+using test::ScopedEnv;
+
+std::int64_t monotonicMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+void sleepMicros(std::int64_t micros) {
+  const timespec span{static_cast<time_t>(micros / 1000000), static_cast<long>(micros % 1000000) * 1000};
+  nanosleep(&span, nullptr);
+}
+
+// The console's tone timeline in real time, as the game has it.
+class MonotonicClock : public Clock {
+ public:
+  std::int32_t hundredthsOfDay() override { return 0; }
+  std::int64_t microsToNextHundredth() override { return 10000; }
+  std::int64_t monotonicMicros() override { return nova::monotonicMicros(); }
+  void sleepUntil(std::int64_t when) override {
+    const std::int64_t now = monotonicMicros();
+    if (when > now) sleepMicros(when - now);
+  }
+};
+
+std::string tempPath(const std::string& name) {
+  return testing::TempDir() + "nova_" + name + "_" + std::to_string(getpid()) + ".raw";
+}
+
+std::vector<std::int16_t> readRaw(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / sizeof(std::int16_t));
+  std::copy(bytes.begin(), bytes.begin() + samples.size() * sizeof(std::int16_t),
+            reinterpret_cast<char*>(samples.data()));
+  return samples;
+}
+
+// The lengths of the stretches of sound between silences.
+std::vector<std::size_t> soundingStretches(const std::vector<std::int16_t>& samples) {
+  std::vector<std::size_t> stretches;
+  std::size_t run = 0;
+  for (std::int16_t s : samples) {
+    if (s != 0) {
+      ++run;
+    } else if (run > 0) {
+      stretches.push_back(run);
+      run = 0;
+    }
+  }
+  if (run > 0) stretches.push_back(run);
+  return stretches;
+}
+
+// The frequencies among `candidates` heard in order: a frequency counts where at least five
+// half-periods in a row last rate / (2 × frequency) samples, to the sample.
+std::vector<int> frequenciesHeard(const std::vector<std::int16_t>& samples, int rate,
+                                  const std::vector<int>& candidates) {
+  std::vector<int> heard;
+  int runOf = 0;
+  int runLength = 0;
+  std::int64_t lastCrossing = -1;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    if (samples[i] == 0 || samples[i - 1] == 0) {
+      lastCrossing = -1;
+      continue;
+    }
+    if ((samples[i] > 0) == (samples[i - 1] > 0)) continue;
+    const auto at = static_cast<std::int64_t>(i);
+    if (lastCrossing >= 0) {
+      const double halfPeriod = static_cast<double>(at - lastCrossing);
+      int match = 0;
+      for (int f : candidates) {
+        if (std::abs(halfPeriod - rate / (2.0 * f)) <= 1.0) match = f;
+      }
+      runLength = match == runOf ? runLength + 1 : 1;
+      runOf = match;
+      if (match != 0 && runLength == 5 && (heard.empty() || heard.back() != match)) heard.push_back(match);
+    }
+    lastCrossing = at;
+  }
+  return heard;
+}
+
+std::int64_t clickSamples(int rate) { return (27000LL * rate + 500000) / 1000000; }
+
+class DiskDriver : public testing::Test {
+ protected:
+  void SetUp() override { std::remove(path_.c_str()); }
+  void TearDown() override { std::remove(path_.c_str()); }
+
+  const std::string path_ = tempPath("disk");
+  ScopedEnv driver_{"SDL_AUDIODRIVER", "disk"};
+  ScopedEnv file_{"SDL_DISKAUDIOFILE", path_.c_str()};
+};
+
+TEST_F(DiskDriver, BackToBackTonesAreOneGaplessStretch) {
+  int rate = 0;
+  {
+    auto speaker = SdlSpeaker::open();
+    if (!speaker) GTEST_SKIP() << "SDL's disk audio driver is not available here";
+    rate = speaker->sampleRate();
+    // Each tone after the first starts a little late, as it does when the console has slept
+    // until the previous one ended.
+    const std::int64_t t0 = monotonicMicros();
+    speaker->play(300, t0, 27000);
+    speaker->play(250, t0 + 27000 + 400, 27000);
+    speaker->play(200, t0 + 54000 + 400 + 900, 27000);
+    sleepMicros(200000);  // the disk driver writes in real time
+  }
+  const auto samples = readRaw(path_);
+  EXPECT_EQ(soundingStretches(samples),
+            std::vector<std::size_t>{static_cast<std::size_t>(3 * clickSamples(rate))})
+      << "at " << rate << " Hz";
+  EXPECT_EQ(frequenciesHeard(samples, rate, {300, 250, 200}), (std::vector<int>{300, 250, 200}));
+}
+
+TEST_F(DiskDriver, KeyClickOfTheConsoleIsWrittenAtItsFrequencies) {
+  int rate = 0;
+  {
+    auto speaker = makeSpeaker(SoundSetting::On, [] {});
+    auto* device = dynamic_cast<SdlSpeaker*>(speaker.get());
+    if (device == nullptr) GTEST_SKIP() << "SDL's disk audio driver is not available here";
+    rate = device->sampleRate();
+    test::VirtualClock unused;
+    test::HeadlessTerminal terminal(unused);
+    MonotonicClock clock;
+    Console console(terminal, clock, *speaker);
+    keyClick(console);
+    sleepMicros(200000);
+  }
+  const auto samples = readRaw(path_);
+  EXPECT_EQ(frequenciesHeard(samples, rate, {300, 250, 200}), (std::vector<int>{300, 250, 200}));
+  // Each tone keeps its length even if the machine was too busy to join them.
+  const auto stretches = soundingStretches(samples);
+  std::size_t sounding = 0;
+  for (std::size_t s : stretches) sounding += s;
+  EXPECT_EQ(sounding, static_cast<std::size_t>(3 * clickSamples(rate)));
+}
+
+// Standard error, fd 2 itself, collected in a file while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() : path_(tempPath("stderr")) {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  ~StderrCapture() {
+    restore();
+    std::remove(path_.c_str());
+  }
+  std::string finish() {
+    restore();
+    std::ifstream in(path_);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  void restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_ = -1;
+};
+
+// Every driver SDL was built with, whether or not it opens here, and one that does not exist:
+// the game gets a speaker that works and the screen gets nothing.
+TEST(SdlSpeakerChoice, NoDriverPrintsAnythingAndAMissingOneIsSilence) {
+  std::vector<std::string> drivers = {"no-such-driver"};
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) drivers.push_back(SDL_GetAudioDriver(i));
+  const std::string diskFile = tempPath("choice");
+  ScopedEnv file("SDL_DISKAUDIOFILE", diskFile.c_str());
+  for (const std::string& name : drivers) {
+    ScopedEnv driver("SDL_AUDIODRIVER", name.c_str());
+    int bells = 0;
+    StderrCapture captured;
+    {
+      auto speaker = makeSpeaker(SoundSetting::On, [&bells] { ++bells; });
+      ASSERT_NE(speaker, nullptr) << name;
+      if (name == "no-such-driver") {
+        EXPECT_NE(dynamic_cast<SilentSpeaker*>(speaker.get()), nullptr);
+      }
+      speaker->play(300, monotonicMicros(), 27000);
+      speaker->stop();
+    }
+    EXPECT_EQ(captured.finish(), "") << "driver " << name;
+    EXPECT_EQ(bells, 0) << name;
+  }
+  std::remove(diskFile.c_str());
+}
+
+}  // namespace
+}  // namespace nova
+
+#endif  // NOVA_HAVE_SDL
