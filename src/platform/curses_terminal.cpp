@@ -217,6 +217,12 @@ CursesTerminal::CursesTerminal() {
   // leaves there (an error message, say) is still to be read after it ends. ncurses always
   // enters the alternate screen, so the first frame leaves it again (see present()).
   leaveAlternateBytes_ = withoutPadding(capability("rmcup"));
+  if (!leaveAlternateBytes_.empty()) {
+    doupdate();  // sends what ncurses has queued, the switch to the alternate screen included
+    writeOut(leaveAlternateBytes_);
+    clearok(curscr, TRUE);
+  }
+  leaveAlternate_ = false;
   raw();  // Ctrl+C, Ctrl+Z and Ctrl+S arrive as keys
   noecho();
   nonl();

@@ -74,9 +74,9 @@ class CursesTerminal : public Terminal {
   std::string cursorStyle_;    // DECSCUSR with one parameter, or empty when not to be used
   std::string cursorStyleReset_;
   int cursorStyleShown_ = -1;
-  // ncurses switches to the alternate screen on start and resume; the game stays on the
-  // terminal's own screen, so the next frame switches back with these bytes.
-  bool leaveAlternate_ = true;
+  // ncurses switches to the alternate screen on start and on resume; the game stays on the
+  // terminal's own screen, so it switches back at once, and after a resume with the next frame.
+  bool leaveAlternate_ = false;
   std::string leaveAlternateBytes_;
 };
 
