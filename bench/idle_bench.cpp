@@ -78,8 +78,7 @@ void BM_WaitForKeyIdle(benchmark::State& state) {
     QuietTerminal terminal(2.0);
     Console console(terminal, clock, speaker);
     const double cpu0 = cpuSeconds(), wall0 = wallSeconds();
-    std::string key;
-    while ((key = console.pollKey()).empty()) console.idle();
+    benchmark::DoNotOptimize(nextKey(console));
     report(state, cpuSeconds() - cpu0, wallSeconds() - wall0);
   }
 }

@@ -9,10 +9,10 @@ namespace {
 using namespace nova;
 
 void BM_WholeMission(benchmark::State& state) {
-  std::int64_t start = 12LL * 3600 * 1000000;
+  // At noon this mission lands with the door open: every stage and every wait is played.
+  const std::int64_t start = 12LL * 3600 * 1000000;
   for (auto _ : state) {
     test::Headless h(start);
-    start += 370000;
     ScreenFlow flow(h.console);
     h.terminal.typeWhenShown("To Engines ?", test::entry("200"));
     h.terminal.typeWhenShown("To Life Support ?", test::entry("50"));

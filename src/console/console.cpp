@@ -120,9 +120,10 @@ void Console::takeArrivedKeys(std::int64_t timeoutMicros) {
   }
 }
 
-void Console::idle() {
+void Console::idle(float atMostSeconds) {
   terminal_.present(screen_, cursor_);
-  takeArrivedKeys(clock_.microsToNextHundredth());
+  const auto hint = static_cast<std::int64_t>(static_cast<double>(atMostSeconds) * 1e6);
+  takeArrivedKeys(std::max(clock_.microsToNextHundredth(), hint));
 }
 
 std::string Console::pollKey() {
@@ -145,7 +146,7 @@ std::string Console::nextKeyBlocking(CursorShape shape) {
   for (;;) {
     takeArrivedKeys(0);
     if (!keys_.empty()) break;
-    idle();
+    idle(untilKey);
   }
   cursor_ = CursorShape::Hidden;
   std::string key = std::move(keys_.front());

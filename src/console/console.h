@@ -46,9 +46,13 @@ class Console {
   void seedRandom(double v);
   [[noreturn]] void end();
 
-  // The body of every busy wait and key loop: show the screen, then sleep until the
-  // clock's next hundredth or the next key.
-  void idle();
+  // The body of every busy wait and key loop: show the screen, then sleep until the next
+  // key, the clock's next hundredth, or, when the caller knows that nothing it watches can
+  // change sooner, until `atMostSeconds` have passed. The loop around it re-reads the clock
+  // and polls exactly as a busy loop would; the process only sleeps in between.
+  void idle(float atMostSeconds = 0);
+  // For key loops: nothing but a key (or a signal, which wakes the terminal) ends them.
+  static constexpr float untilKey = 0.5f;
 
   // The error procedure: message, "Hit any key to return to system", a key, the end.
   [[noreturn]] void fail(FaultKind kind);

@@ -30,5 +30,9 @@ inline const std::string ctrlBreak{'\0', '\0'};
 inline bool isExtended(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
 inline unsigned char scanCodeOf(std::string_view key) { return static_cast<unsigned char>(key[1]); }
 inline bool isEscape(std::string_view key) { return !key.empty() && key[0] == '\x1b'; }
+// The one-character key of a letter, in either case (`lower` is the small letter).
+inline bool isLetter(std::string_view key, char lower) {
+  return key.size() == 1 && (key[0] == lower || key[0] == lower - 'a' + 'A');
+}
 
 }  // namespace nova::keys

@@ -20,10 +20,6 @@ constexpr int white = 15, lightGrey = 7, grey = 8, lightGreen = 10, lightCyan = 
               lightRed = 12, black = 0, cyan = 3;
 constexpr float pulseSeconds = 0.1f;
 
-bool isLetter(std::string_view key, char lower) {
-  return key.size() == 1 && (key[0] == lower || key[0] == lower - 'a' + 'A');
-}
-
 void drawMenu(Console& console) {
   console.clear();
   console.setTextMode();
@@ -116,7 +112,7 @@ ScreenId showMissionMenu(Console& console, MissionState& mission) {
     if (key.empty()) continue;
     keyClick(console);
     for (const MenuChoice& choice : menuChoices) {
-      if (isLetter(key, choice.letter)) return choice.next;
+      if (keys::isLetter(key, choice.letter)) return choice.next;
     }
     if (keys::isEscape(key)) return ScreenId::Farewell;
   }

@@ -153,16 +153,10 @@ static_assert(farewellRows[3].text.left.size() == 29 && farewellRows[7].text.lef
 static_assert(farewellRows[4].text.middle.size() == 27 && farewellRows[5].text.middle.size() == 27 &&
               farewellRows[6].text.middle.size() == 27 && farewellRows[10].text.left.size() == 27);
 
-std::string waitKey(Console& console) {
-  std::string key;
-  while ((key = console.pollKey()).empty()) console.idle();
-  return key;
-}
-
 // Clicks for every key; true for Esc, false for Space, and waits on for any other key.
 bool waitForSpace(Console& console) {
   for (;;) {
-    const std::string key = waitKey(console);
+    const std::string key = nextKey(console);
     keyClick(console);
     if (keys::isEscape(key)) return true;
     if (key == " ") return false;
@@ -181,7 +175,7 @@ ScreenId showShareNotice(Console& console) {
   console.printLine();
   console.spaces(33);
   console.printLine("Press any key");
-  const std::string key = waitKey(console);
+  const std::string key = nextKey(console);
   keyClick(console);
   return keys::isEscape(key) ? ScreenId::Farewell : ScreenId::Menu;
 }
@@ -205,7 +199,7 @@ ScreenId showFarewell(Console& console) {
   console.locate(7, 1);
   console.printLine();
   for (const FarewellRow& row : farewellRows) printFramedRow(console, row.spaces, row.colour, row.text);
-  waitKey(console);
+  nextKey(console);
   console.clear();
   console.setColor(white, black, black);
   console.clear();

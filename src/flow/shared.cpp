@@ -17,22 +17,28 @@ void keyClick(Console& console) {
   console.tone(200, clickTicks);
 }
 
-void waitSeconds(Console& console, float seconds) {
-  const float start = console.clock();
+void waitSince(Console& console, float mark, float seconds) {
   for (;;) {
     Extended now = console.clock();
-    if (now < start) now += secondsPerDay;
-    if (now - start >= seconds) return;
-    console.idle();
+    if (now < mark) now += secondsPerDay;
+    const Extended left = seconds - (now - mark);
+    if (left <= 0) return;
+    console.idle(static_cast<float>(left));
   }
 }
 
+void waitSeconds(Console& console, float seconds) { waitSince(console, console.clock(), seconds); }
+
 void waitHalfSecond(Console& console) { waitSeconds(console, 0.5f); }
 
-bool waitForKey(Console& console) {
+std::string nextKey(Console& console) {
   std::string key;
-  while ((key = console.pollKey()).empty()) console.idle();
-  if (keys::isEscape(key)) return true;
+  while ((key = console.pollKey()).empty()) console.idle(Console::untilKey);
+  return key;
+}
+
+bool waitForKey(Console& console) {
+  if (keys::isEscape(nextKey(console))) return true;
   keyClick(console);
   return false;
 }

@@ -8,6 +8,7 @@
 #include "console/keys.h"
 #include "console/single.h"
 #include "flow/screens.h"
+#include "flow/shared.h"
 #include "flow/title_art.h"
 #include "mission/mission_state.h"
 
@@ -20,12 +21,7 @@ using namespace title_art;
 constexpr int white = 15, lightCyan = 11, yellow = 14, lightRed = 12, black = 0, blue = 1;
 // Shown as red: a cell keeps only the low three bits of its background.
 constexpr int questionBackground = 12;
-constexpr Extended secondsPerDay = 86400;
 constexpr float stepSeconds = 0.125f;
-
-bool isLetter(std::string_view key, char lower) {
-  return key.size() == 1 && (key[0] == lower || key[0] == lower - 'a' + 'A');
-}
 
 void printAt(Console& console, int row, int column, std::string_view text) {
   console.locate(row, column);
@@ -92,12 +88,7 @@ void showMarquee(Console& console, const std::string& text) {
 void waitStep(Console& console, MissionState& mission) {
   float& mark = mission.titleStepMark();
   mark = console.clock();
-  for (;;) {
-    Extended now = console.clock();
-    if (now < mark) now += secondsPerDay;
-    if (now - mark >= stepSeconds) return;
-    console.idle();
-  }
+  waitSince(console, mark, stepSeconds);
 }
 
 enum class QuitAnswer { Yes, No };
@@ -108,9 +99,9 @@ QuitAnswer confirmQuit(Console& console) {
     console.setColor(white, questionBackground);
     printAt(console, 22, 30, " Really Quit? (Y/N) ");
     const std::string key = console.pollKey();
-    if (isLetter(key, 'n')) return QuitAnswer::No;
-    if (isLetter(key, 'y')) return QuitAnswer::Yes;
-    console.idle();
+    if (keys::isLetter(key, 'n')) return QuitAnswer::No;
+    if (keys::isLetter(key, 'y')) return QuitAnswer::Yes;
+    console.idle(Console::untilKey);
   }
 }
 
@@ -139,7 +130,7 @@ ScreenId showTitleScreen(Console& console, MissionState& mission) {
         return ScreenId::ProgramEnd;
       }
       console.setColor(yellow, blue, black);
-    } else if (isLetter(key, 's')) {
+    } else if (keys::isLetter(key, 's')) {
       return ScreenId::Menu;
     }
     waitStep(console, mission);

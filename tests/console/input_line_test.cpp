@@ -101,25 +101,19 @@ TEST(InputLine, ShowsPromptEchoesAndEndsTheLine) {
 
 TEST(InputLine, CursorMarkShownOnlyWhileWaitingWithTheModesShape) {
   Headless h;
-  std::vector<CursorShape> seen;
+  std::vector<CursorShape> seen;  // the shape at every change of what is shown
   h.terminal.typeWhen(
       [&](const Screen&) {
-        seen.push_back(h.terminal.lastCursor());
-        return seen.size() == 3;
+        if (seen.empty() || seen.back() != h.terminal.lastCursor()) seen.push_back(h.terminal.lastCursor());
+        return false;
       },
-      {ins});
-  h.terminal.typeWhen(
-      [&](const Screen&) {
-        seen.push_back(h.terminal.lastCursor());
-        return seen.size() == 6;
-      },
-      {enter});
-  h.console.inputLine();
-  ASSERT_GE(seen.size(), 6u);
-  EXPECT_EQ(seen[0], CursorShape::Overwrite);
-  EXPECT_EQ(seen[5], CursorShape::Insert);
+      {});
+  h.terminal.typeAt(0.1, {ins});
+  h.terminal.typeAt(0.2, {"5"});
+  h.terminal.typeAt(0.3, {enter});
+  EXPECT_EQ(h.console.inputLine(), "5");
   h.console.idle();
-  EXPECT_EQ(h.terminal.lastCursor(), CursorShape::Hidden);
+  EXPECT_EQ(seen, (std::vector<CursorShape>{CursorShape::Overwrite, CursorShape::Insert, CursorShape::Hidden}));
 }
 
 TEST(InputLine, TextTargetValues) {

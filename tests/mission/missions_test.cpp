@@ -258,7 +258,9 @@ TEST(Missions, DestroyedInTheFirstStorm) {
   for (int row = 5; row <= 21; ++row) {
     for (int col = 1; col <= 80; ++col) {
       const Cell c = s.cell(row, col);
-      if (c.ch != ' ') EXPECT_EQ(c.fg, 7) << "only stars remain, row " << row << " col " << col;
+      if (c.ch != ' ') {
+        EXPECT_EQ(c.fg, 7) << "only stars remain, row " << row << " col " << col;
+      }
     }
   }
   EXPECT_EQ(s.border(), 4);

@@ -17,6 +17,10 @@ std::int64_t VirtualClock::microsToNextHundredth() { return 10000 - (dayStart_ +
 void HeadlessTerminal::present(const Screen& screen, CursorShape cursor) {
   ++presents_;
   lastCursor_ = cursor;
+  // Only a changed screen (or cursor) can make a waiting trigger fire.
+  if (screen.version() == checkedVersion_ && cursor == checkedCursor_) return;
+  checkedVersion_ = screen.version();
+  checkedCursor_ = cursor;
   for (auto it = triggered_.begin(); it != triggered_.end();) {
     if (it->ready(screen)) {
       arrived_.insert(arrived_.end(), it->keys.begin(), it->keys.end());
@@ -28,11 +32,11 @@ void HeadlessTerminal::present(const Screen& screen, CursorShape cursor) {
 }
 
 void HeadlessTerminal::deliverDue(std::deque<std::string>& keys) {
-  std::stable_sort(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) { return a.at < b.at; });
   while (!timed_.empty() && timed_.front().at <= clock_.now()) {
     arrived_.insert(arrived_.end(), timed_.front().keys.begin(), timed_.front().keys.end());
     timed_.erase(timed_.begin());
   }
+  if (arrived_.empty()) return;
   keys.insert(keys.end(), arrived_.begin(), arrived_.end());
   arrived_.clear();
 }
@@ -42,7 +46,7 @@ WaitResult HeadlessTerminal::wait(std::int64_t timeoutMicros, std::deque<std::st
   deliverDue(keys);
   if (timeoutMicros > 0 && keys.size() == before) {
     std::int64_t until = clock_.now() + timeoutMicros;
-    for (const Timed& t : timed_) until = std::min(until, std::max(t.at, clock_.now()));
+    if (!timed_.empty()) until = std::min(until, std::max(timed_.front().at, clock_.now()));
     clock_.sleepUntil(until);
     deliverDue(keys);
   }
@@ -56,19 +60,23 @@ void HeadlessTerminal::type(const std::vector<std::string>& keys) {
 
 void HeadlessTerminal::typeAt(double seconds, const std::vector<std::string>& keys) {
   timed_.push_back({static_cast<std::int64_t>(seconds * 1e6), keys});
+  std::stable_sort(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) { return a.at < b.at; });
 }
 
 void HeadlessTerminal::typeWhen(std::function<bool(const Screen&)> ready, const std::vector<std::string>& keys) {
   triggered_.push_back({std::move(ready), keys});
+  checkedVersion_ = ~std::uint64_t{0};
 }
 
 void HeadlessTerminal::typeWhenShown(const std::string& text, const std::vector<std::string>& keys) {
   typeWhen(
-      [text](const Screen& screen) {
+      [text, rows = std::string()](const Screen& screen) mutable {
+        rows.clear();
         for (int row = 1; row <= Screen::rows; ++row) {
-          if (screen.rowText(row).find(text) != std::string::npos) return true;
+          for (int col = 1; col <= Screen::cols; ++col) rows.push_back(static_cast<char>(screen.cell(row, col).ch));
+          rows.push_back('\n');
         }
-        return false;
+        return rows.find(text) != std::string::npos;
       },
       keys);
 }

@@ -73,6 +73,8 @@ class HeadlessTerminal : public Terminal {
   int bells_ = 0;
   int presents_ = 0;
   CursorShape lastCursor_ = CursorShape::Hidden;
+  std::uint64_t checkedVersion_ = ~std::uint64_t{0};
+  CursorShape checkedCursor_ = CursorShape::Hidden;
   std::int64_t deadline_ = 3600LL * 1000000;
 };
 
