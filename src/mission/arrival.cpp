@@ -27,10 +27,7 @@ ScreenId runArrival(Console& console, MissionState& m) {
   m.days = store(floorOf(divide(m.distance, m.velocity)));
   openReport(console);
   console.setColor(14);
-  console.spaces(10);
-  console.print("Arrived in");
-  console.printNumber(m.days);
-  console.printLine("days");
+  printNumberSentence(console, 10, "Arrived in", m.days, "days");
 
   const bool late = m.days > m.timeLimit;
   const bool dead = m.lifeSupport < 1;

@@ -16,4 +16,12 @@ std::optional<float> readAmount(Console& console, std::string_view prompt) {
   return tryStore(*value);
 }
 
+void printNumberSentence(Console& console, int blanks, std::string_view before, float number,
+                         std::string_view after) {
+  console.spaces(blanks);
+  console.print(before);
+  console.printNumber(number);
+  console.printLine(after);
+}
+
 }  // namespace nova

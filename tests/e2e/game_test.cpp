@@ -17,18 +17,9 @@ void expectRestored(const PtySession& session) {
   EXPECT_FALSE(session.altScreen());
 }
 
-// Menu key, then the distribution screen with its rolled numbers.
-bool reachDistribution(PtySession& game, std::string_view menuKey = "n") {
-  if (!game.waitForText("Press 'S'")) return false;
-  game.send("s");
-  if (!game.waitForText("Instructions (Y/N) ?")) return false;
-  game.send(menuKey);
-  return game.waitForText("To Engines ?");
-}
-
 TEST(Game, DistributionScreenAfterSAndN) {
   PtySession game;
-  ASSERT_TRUE(reachDistribution(game));
+  ASSERT_TRUE(reachFirstEntry(game));
   const std::vector<Expected> cells = {
       {2, 34, "Novacaduceus", 15, 0},
       {3, 34, "~~~~~~~~~~~~", 11, 0},
@@ -60,7 +51,7 @@ TEST(Game, DistributionScreenAfterSAndN) {
 
 TEST(Game, WholeMissionToItsOutcomeAndBackToTheMenu) {
   PtySession game;
-  ASSERT_TRUE(reachDistribution(game));
+  ASSERT_TRUE(reachFirstEntry(game));
   // Velocity 2 cannot reach even the nearest planet in time: the mission ends late (or
   // drifting, should engine trouble strike twice), always within the same few seconds.
   game.send("3\r");

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -33,14 +34,7 @@ constexpr std::array<int, 16> ansi16 = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9
 int pcColourOf(const VTermColor& colour, bool foreground, bool bold) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
   if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
-  const int index = colour.indexed.idx;
-  if (index >= 16) {
-    const auto at = std::find(xterm256.begin(), xterm256.end(), index);
-    return at == xterm256.end() ? -1 : static_cast<int>(at - xterm256.begin());
-  }
-  const int pc = static_cast<int>(std::find(ansi16.begin(), ansi16.end(), index) - ansi16.begin());
-  // An 8-colour terminal shows the bright foregrounds as bold low colours.
-  return foreground && bold && pc < 8 ? pc + 8 : pc;
+  return pcColourOfIndex(colour.indexed.idx, foreground, bold);
 }
 
 void appendUtf8(std::string& text, char32_t code) {
@@ -107,8 +101,11 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// In the child, before exec: signals as a fresh process has them.
+// In the child, before exec: signals as a fresh process has them, and no core files from
+// the tests that crash the game on purpose.
 void resetSignals() {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -138,6 +135,26 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+int pcColourOfIndex(int index, bool foreground, bool bold) {
+  if (index >= 16) {
+    const auto at = std::find(xterm256.begin(), xterm256.end(), index);
+    return at == xterm256.end() ? -1 : static_cast<int>(at - xterm256.begin());
+  }
+  const auto at = std::find(ansi16.begin(), ansi16.end(), index);
+  if (at == ansi16.end()) return -1;
+  const int pc = static_cast<int>(at - ansi16.begin());
+  // An 8-colour terminal shows the bright foregrounds as bold low colours.
+  return foreground && bold && pc < 8 ? pc + 8 : pc;
+}
+
+bool reachFirstEntry(PtySession& game, std::string_view menuKey) {
+  if (!game.waitForText("Press 'S'")) return false;
+  game.send("s");
+  if (!game.waitForText("Instructions (Y/N) ?")) return false;
+  game.send(menuKey);
+  return game.waitForText("To Engines ?");
+}
 
 // libvterm's callbacks, which keep what the screen cells do not: cursor, screen, bells.
 struct PtyCallbacks {
@@ -210,6 +227,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
   if (pid_ == 0) {
     close(master_);
     resetSignals();
+    if (options.hangUpIgnored) ::signal(SIGHUP, SIG_IGN);
     if (login_tty(childSlave) != 0) _exit(126);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
@@ -252,6 +270,7 @@ bool PtySession::readOutput(Millis wait) {
     const ssize_t n = read(master_, bytes, sizeof bytes);
     if (n <= 0) break;
     vterm_input_write(vterm_, bytes, static_cast<std::size_t>(n));
+    bytesRead_ += static_cast<std::size_t>(n);
     any = true;
   }
   return any;
@@ -384,6 +403,11 @@ void PtySession::writeAsAnotherProgram(std::string_view bytes) {
     if (put <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(put));
   }
+}
+
+void PtySession::hangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;  // poll() passes over it: waiting just sleeps
 }
 
 void PtySession::signal(int sig) {

@@ -53,6 +53,8 @@ struct PtyOptions {
   // and ESCDELAY are removed.
   std::vector<std::string> env = {};
   std::vector<std::string> args = {};
+  // The game starts with SIGHUP ignored, as under nohup.
+  bool hangUpIgnored = false;
 };
 
 class PtySession {
@@ -63,7 +65,7 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   // ---- Input
-  // Writes `bytes` as typed. A lone Esc is followed by a pause longer than the game's Esc
+  // Writes `bytes` as typed, in one write where the terminal takes them. A lone Esc is followed by a pause longer than the game's Esc
   // timeout, so the next key is not taken for Alt with it.
   void send(std::string_view bytes);
 
@@ -108,6 +110,11 @@ class PtySession {
   void signal(int sig);
   // Output written to the terminal by someone else (a shell while the game is suspended).
   void writeAsAnotherProgram(std::string_view bytes);
+  // Closes the master side, as a terminal window or an ssh connection does when it goes:
+  // the kernel hangs the terminal up. Only waitForExit and running make sense afterwards.
+  void hangUp();
+  // Bytes of output read from the terminal so far.
+  std::size_t bytesRead() const { return bytesRead_; }
   // The exit status (128 + signal when a signal ended it), or nothing before `timeout`.
   std::optional<int> waitForExit(Millis timeout = defaultTimeout);
   bool running();
@@ -136,6 +143,7 @@ class PtySession {
   bool altScreen_ = false;
   int cursorShape_ = 1;
   int bells_ = 0;
+  std::size_t bytesRead_ = 0;
 };
 
 // The game run without the pseudo-terminal session, for checks of how it refuses to start.
@@ -147,6 +155,13 @@ struct PlainRun {
 };
 PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env = {},
                   Millis timeout = defaultTimeout);
+
+// A PC colour 0-15 for a terminal's colour index (256-colour, or one of the 16 ANSI colours
+// with bold standing for bright on 8-colour terminals); -1 for an index outside the tables.
+int pcColourOfIndex(int index, bool foreground, bool bold);
+
+// From the start to the distribution screen's first entry: title, S, the menu key.
+bool reachFirstEntry(PtySession& game, std::string_view menuKey = "n");
 
 // The game's screen position (row, col) in a terminal of `rows` x `cols`: centred when larger.
 inline int gameRow(int rows, int row) { return rows >= 25 ? (rows - 25) / 2 + row : row; }
