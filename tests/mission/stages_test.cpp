@@ -365,6 +365,15 @@ TEST(Landing, OrbitBlockOverTheReportAndReprintedInPlace) {
   for (std::size_t row = 0; row < expected.size(); ++row) EXPECT_EQ(lastAsk[row], expected[row]) << row + 1;
 }
 
+TEST(Landing, EntriesThatCannotBeStoredAreAskedAgainNotFatal) {
+  for (const char* typed : {"1E39", "-1E39", "1E400", "1.5%", "2.5&"}) {
+    SCOPED_TRACE(typed);
+    Orbit o(3, 300);
+    EXPECT_EQ(o.run({{typed, "0"}, {"0", typed}, {"24", "25"}}), ScreenId::Landed);
+    EXPECT_FLOAT_EQ(o.m.boosters, 24);
+  }
+}
+
 TEST(Landing, DoorNeedsMoreThanTwentyLeft) {
   const std::pair<float, std::string> cases[] = {
       {69, "             Pity you don't have enough energy to open the door !"},
