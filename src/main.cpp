@@ -1,4 +1,7 @@
 // Wires the real terminal, clock and speaker into one Console and runs the screens.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +25,28 @@ void printUsage() {
       "  ESCDELAY=ms                     how long a lone Esc waits for a key sequence (25)");
 }
 
+// While the game owns the terminal, whatever a library writes to standard error (an audio
+// driver's complaint, say) would land in the middle of the screen: it goes to /dev/null
+// meanwhile, and standard error is given back when the terminal is.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +63,7 @@ int main(int argc, char** argv) {
   nova::SystemClock clock;
   int status = 0;
   {
+    const QuietStandardError quiet;
     nova::CursesTerminal terminal;
     const auto speaker = nova::makeSpeaker([&terminal] { terminal.bell(); });
     nova::Console console(terminal, clock, *speaker);

@@ -92,8 +92,12 @@ void installHandlers() {
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < noticedSignals.size(); ++i)
-    sigaction(noticedSignals[i], &action, &previousNoticed[i]);
+  for (std::size_t i = 0; i < noticedSignals.size(); ++i) {
+    sigaction(noticedSignals[i], nullptr, &previousNoticed[i]);
+    // Started under nohup: the hang-up stays ignored, and the failing reads end the game.
+    if (noticedSignals[i] == SIGHUP && previousNoticed[i].sa_handler == SIG_IGN) continue;
+    sigaction(noticedSignals[i], &action, nullptr);
+  }
 
   struct sigaction crash {};
   crash.sa_handler = onCrash;
@@ -214,25 +218,40 @@ CursesTerminal::CursesTerminal() {
   }
   set_term(screen_);
   // The game draws on the terminal's own screen, not the alternate one, so that what it
-  // leaves there (an error message, say) is still to be read after it ends. ncurses always
-  // enters the alternate screen, so the first frame leaves it again (see present()).
-  leaveAlternateBytes_ = withoutPadding(capability("rmcup"));
-  if (!leaveAlternateBytes_.empty()) {
-    doupdate();  // sends what ncurses has queued, the switch to the alternate screen included
-    writeOut(leaveAlternateBytes_);
-    clearok(curscr, TRUE);
+  // leaves there (an error message, say) is still to be read after it ends. ncurses has
+  // queued the switch to the alternate screen already: send it and switch straight back,
+  // then take the switches out of the terminal's description so that no suspend, resume or
+  // end makes them again.
+  if (const std::string leave = withoutPadding(capability("rmcup")); !leave.empty()) {
+    doupdate();
+    writeOut(leave);
   }
-  leaveAlternate_ = false;
+  // ncurses keeps its own copy of the table of capabilities but shares their texts, so they
+  // are emptied where they stand.
+  for (const char* name : {"smcup", "rmcup"}) {
+    if (char* text = tigetstr(const_cast<char*>(name)); isCapability(text)) *text = '\0';
+  }
+  // Until its first suspend ncurses takes itself for a low-level terminfo program and writes
+  // out its buffer after every cursor movement; one suspend here, resumed by the first frame,
+  // lets every frame go out in one write.
+  endwin();
   raw();  // Ctrl+C, Ctrl+Z and Ctrl+S arrive as keys
   noecho();
   nonl();
   keypad(stdscr, FALSE);  // the bytes are decoded here, not by ncurses
   intrflush(stdscr, FALSE);
+  // No peeking at the input during an update (ncurses would write out each piece before
+  // every peek): a frame goes out whole, in one write.
+  typeahead(-1);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
 
   if (has_colors() && start_color() == OK) {
     palette_ = COLORS >= 256 ? Palette::Xterm256 : COLORS >= 16 ? Palette::Ansi16 : Palette::Ansi8;
+    // Every cell is drawn with a pair of its own, black background included. Pair 0, which
+    // ncurses returns to after every frame, is the terminal's default: leaving a frame then
+    // costs one reset of the attributes rather than a reset plus two colours.
+    assume_default_colors(-1, -1);
   }
 
   // The cursor's shape by DECSCUSR where the terminal is known to take it.
@@ -261,12 +280,6 @@ CursesTerminal::~CursesTerminal() {
   if (cursorStyleShown_ >= 0) writeOut(cursorStyleReset_);
   curs_set(1);
   endwin();
-  // Leaving the alternate screen put the cursor back where it was at the start; the shell's
-  // prompt belongs below what the game left on the screen.
-  if (!leaveAlternateBytes_.empty()) {
-    const std::string cup = capability("cup");
-    if (!cup.empty()) writeOut(withoutPadding(tiparm(cup.c_str(), LINES - 1, 0)));
-  }
   delscreen(screen_);
   restoreLength = 0;
   restoreHandlers();
@@ -287,7 +300,6 @@ void CursesTerminal::serviceSignals() {
     // Whoever had the terminal meanwhile may have changed its modes and contents.
     reset_prog_mode();
     fullRedraw_ = true;
-    leaveAlternate_ = true;
     cursorVisibility_ = -1;
     cursorStyleShown_ = -1;
   }
@@ -455,19 +467,10 @@ void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
   const int cursorRow = std::clamp(screen.cursorRow(), 1, shownRows);
   const int cursorCol = std::clamp(screen.cursorCol(), 1, Screen::cols);
   wmove(stdscr, top + cursorRow - 1, left + cursorCol - 1);
+  // A hidden cursor need not be carried to the model's cursor after every frame.
+  leaveok(stdscr, cursor == CursorShape::Hidden ? TRUE : FALSE);
   wnoutrefresh(stdscr);
   doupdate();
-  if (leaveAlternate_) {
-    leaveAlternate_ = false;
-    if (!leaveAlternateBytes_.empty()) {
-      // Some terminals show the cursor again on the switch, behind ncurses' back.
-      writeOut(leaveAlternateBytes_ + (cursorVisibility_ == 0 ? withoutPadding(capability("civis")) : ""));
-      fullRedraw_ = true;
-      cursorStyleShown_ = -1;
-      present(screen, cursor);
-      return;
-    }
-  }
   if (cursor != CursorShape::Hidden) showCursor(cursor);
 
   fullRedraw_ = false;

@@ -24,8 +24,9 @@ class CursesTerminal : public Terminal {
   // are not terminals, or TERM names none that can position the cursor. Nothing when fine.
   static std::optional<std::string> checkUsable();
 
-  // Takes over the terminal (raw mode, alternate screen, hidden cursor) and the signals
-  // SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT and the crash signals.
+  // Takes over the terminal (raw mode, hidden cursor, drawing on its own screen rather than
+  // the alternate one) and the signals SIGTERM, SIGHUP (unless ignored, as under nohup),
+  // SIGQUIT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT and the crash signals.
   CursesTerminal();
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
@@ -74,10 +75,6 @@ class CursesTerminal : public Terminal {
   std::string cursorStyle_;    // DECSCUSR with one parameter, or empty when not to be used
   std::string cursorStyleReset_;
   int cursorStyleShown_ = -1;
-  // ncurses switches to the alternate screen on start and on resume; the game stays on the
-  // terminal's own screen, so it switches back at once, and after a resume with the next frame.
-  bool leaveAlternate_ = false;
-  std::string leaveAlternateBytes_;
 };
 
 }  // namespace nova

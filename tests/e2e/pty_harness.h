@@ -65,8 +65,8 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   // ---- Input
-  // Writes `bytes` as typed, in one write where the terminal takes them. A lone Esc is followed by a pause longer than the game's Esc
-  // timeout, so the next key is not taken for Alt with it.
+  // Writes `bytes` as typed, in one write where the terminal takes them. A lone Esc is followed by a pause
+  // longer than the game's Esc timeout, so the next key is not taken for Alt with it.
   void send(std::string_view bytes);
 
   // ---- Waiting: output is read into the emulator meanwhile

@@ -1,12 +1,18 @@
 // The terminal contract of the real binary: where it refuses to start, how it shows the
 // screen in each palette and size, and that the terminal comes back as it was on every way out.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pty_harness.h"
+#include "sgr_reader.h"
 
 namespace nova::e2e {
 namespace {
@@ -135,6 +141,46 @@ TEST(TerminalScreen, TooSmallAsksForMoreRoomUntilResized) {
   EXPECT_EQ(session.screenText().find("80x24"), std::string::npos);
 }
 
+// The game's 25 rows as the terminal shows them, wherever the screen stands.
+std::vector<std::string> gameRows(const PtySession& session) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row)
+    rows.push_back(session.textAt(gameRow(session.rows(), row), gameCol(session.cols(), 1), 80));
+  return rows;
+}
+
+TEST(TerminalScreen, ResizingLosesNoKeyAndNoCell) {
+  PtySession session;
+  ASSERT_TRUE(session.waitForTextAt(19, startPrompt));
+  // During the marquee: the title moves to the middle, and a key typed meanwhile counts.
+  session.resize(30, 100);
+  const auto centredTitle = titleCells(2, 10);
+  ASSERT_TRUE(session.waitForCells(centredTitle)) << session.mismatches(centredTitle) << session.screenText();
+  session.send("s");
+  session.resize(25, 80);
+  const std::vector<Expected> menu = {{2, 31, "Novacaduceus v1.2", 15, 0}, {20, 32, "Making <C>ash", 15, 0}};
+  ASSERT_TRUE(session.waitForCells(menu)) << session.mismatches(menu) << session.screenText();
+
+  // During an entry: what was typed before, between and after the resizes all arrives.
+  session.send("n");
+  ASSERT_TRUE(session.waitForText("To Engines ? "));
+  session.send("12");
+  ASSERT_TRUE(session.waitForCells({{10, 22, "? 12", 15, 0}})) << session.screenText();
+  std::vector<std::string> expected = gameRows(session);
+  session.resize(30, 100);
+  ASSERT_TRUE(session.waitUntil([&] { return gameRows(session) == expected; })) << session.screenText();
+  EXPECT_EQ(session.backgroundAt(1, 1), 14) << "the margin in the border colour";
+  session.send("3");
+  expected[9].replace(25, 1, "3");
+  ASSERT_TRUE(session.waitUntil([&] { return gameRows(session) == expected; })) << session.screenText();
+  session.resize(25, 80);
+  ASSERT_TRUE(session.waitUntil([&] { return gameRows(session) == expected; })) << session.screenText();
+  session.send(key::enter);
+  ASSERT_TRUE(session.waitForText("To Life Support ? ")) << session.screenText();
+  EXPECT_TRUE(session.waitForCells({{10, 24, "123", 15, 0}, {8, 27, "ENERGY DISTRIBUTION", 15, 0}}))
+      << session.screenText();
+}
+
 TEST(TerminalRestore, QuitFromTheTitle) {
   PtySession session;
   ASSERT_TRUE(session.waitForTextAt(19, startPrompt));
@@ -154,6 +200,52 @@ TEST(TerminalRestore, TerminatingSignals) {
     session.signal(sig);
     EXPECT_EQ(session.waitForExit(), 128 + sig);
     expectRestored(session);
+  }
+}
+
+TEST(TerminalRestore, CrashRestoresThenDiesByTheSameSignal) {
+  struct Case {
+    int sig;
+    bool atEntry;  // at the first entry, cursor shown as an underline; else the title, hidden
+  };
+  for (const Case c : {Case{SIGSEGV, true}, Case{SIGABRT, true}, Case{SIGBUS, true}, Case{SIGSEGV, false}}) {
+    SCOPED_TRACE(std::to_string(c.sig) + (c.atEntry ? " at the entry" : " on the title"));
+    PtySession session;
+    if (c.atEntry) {
+      ASSERT_TRUE(reachFirstEntry(session));
+      ASSERT_TRUE(session.waitUntil([&] { return session.cursorShape() == 2; }));
+    } else {
+      ASSERT_TRUE(session.waitForTextAt(19, startPrompt));
+      ASSERT_FALSE(session.cursor().visible);
+    }
+    session.signal(c.sig);
+    EXPECT_EQ(session.waitForExit(), 128 + c.sig);
+    expectRestored(session);
+    EXPECT_EQ(session.cursorShape(), 1) << "the cursor style is the terminal's default again";
+  }
+}
+
+TEST(TerminalRestore, TerminalGoingAwayEndsQuietly) {
+  struct Case {
+    const char* what;
+    bool hangUpIgnored;  // then only the failing reads tell the game
+    bool atEntry;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"hang-up at the entry", false, true, 128 + SIGHUP},
+      {"nohup, at the entry", true, true, 0},
+      {"nohup, on the title", true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession session({.hangUpIgnored = c.hangUpIgnored});
+    if (c.atEntry)
+      ASSERT_TRUE(reachFirstEntry(session));
+    else
+      ASSERT_TRUE(session.waitForTextAt(19, startPrompt));
+    session.hangUp();
+    EXPECT_EQ(session.waitForExit(), c.status) << "no loop on the failing terminal";
   }
 }
 
@@ -224,6 +316,161 @@ TEST(TerminalKeys, EntryShowsTheCursorAndTakesEditingKeys) {
   session.send("x");
   ASSERT_TRUE(session.waitForExit().has_value());
   expectRestored(session);
+}
+
+TEST(TerminalKeys, CharactersOutsideCodePage437RingTheBellAndAreRefused) {
+  PtySession session;
+  ASSERT_TRUE(reachFirstEntry(session));
+  for (const char* text : {"\xe2\x82\xac", "\xe4\xb8\xad"}) {  // the euro sign, a CJK character
+    SCOPED_TRACE(text);
+    const int bells = session.bells();
+    session.send(text);
+    EXPECT_TRUE(session.waitUntil([&] { return session.bells() > bells; }));
+  }
+  session.send("5");
+  EXPECT_TRUE(session.waitForCells({{10, 22, "? 5 ", 15, 0}})) << session.rowText(10);
+  EXPECT_EQ(session.cursor().col, 25);
+}
+
+TEST(TerminalKeys, PasteArrivesInOrderAsTypeAhead) {
+  PtySession session;
+  ASSERT_TRUE(reachFirstEntry(session));
+  const std::string paste = "0123456789abcdefghijklmnopqrstuvwxyzABCD";  // one write of 40 bytes
+  session.send(paste);
+  session.send(key::enter);
+  ASSERT_TRUE(session.waitForText("To Life Support ? ")) << session.screenText();
+  EXPECT_TRUE(session.waitForCells({{10, 22, "? " + paste + " ", 15, 0}})) << session.rowText(10);
+}
+
+// ---- Inside tmux
+
+// A tmux server of the test's own, on a socket no other run shares; gone at the end.
+class TmuxServer {
+ public:
+  TmuxServer() : socket_("nova-test-" + std::to_string(getpid())) {}
+  ~TmuxServer() {
+    const auto path = run({"display-message", "-p", "#{socket_path}"});
+    run({"kill-server"});
+    if (path && path->size() > 1) unlink(path->substr(0, path->size() - 1).c_str());  // tmux leaves it
+  }
+  TmuxServer(const TmuxServer&) = delete;
+  TmuxServer& operator=(const TmuxServer&) = delete;
+
+  // tmux's standard output for one command line; nothing when tmux cannot run or fails.
+  std::optional<std::string> run(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return std::nullopt;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      unsetenv("TMUX");  // not a client of a tmux the tests may run inside
+      execvp("tmux", pointers.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char bytes[4096];
+    for (ssize_t n; (n = read(out[0], bytes, sizeof bytes)) > 0;)
+      text.append(bytes, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return text;
+  }
+
+ private:
+  std::string socket_;
+};
+
+// One cell of a pane captured with its escape sequences (capture-pane -e).
+struct CapturedCell {
+  std::string ch;        // UTF-8
+  int fg = -1, bg = -1;  // PC colours, -1 for the default or one outside the tables
+};
+
+// The captured pane's cells, rows 1-based from index 0.
+std::vector<std::vector<CapturedCell>> decodeCapture(const std::string& text) {
+  std::vector<std::vector<CapturedCell>> rows;
+  SgrReader reader;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    auto& row = rows.emplace_back();
+    for (const SgrCell& cell : reader.read(std::string_view(text).substr(at, end - at))) {
+      row.push_back({cell.ch, cell.fg < 0 ? -1 : pcColourOfIndex(cell.fg, true, cell.bold),
+                     cell.bg < 0 ? -1 : pcColourOfIndex(cell.bg, false, false)});
+    }
+    at = end + 1;
+  }
+  return rows;
+}
+
+// What of `cells` the captured pane does not show; empty when all of it is there.
+std::string captureMismatches(const std::vector<std::vector<CapturedCell>>& pane,
+                              const std::vector<Expected>& cells) {
+  std::string report;
+  for (const Expected& expected : cells) {
+    std::string shown;
+    bool coloursOk = true;
+    for (std::size_t i = 0; i < expected.text.size(); ++i) {  // ASCII texts
+      const auto row = static_cast<std::size_t>(expected.row),
+                 col = static_cast<std::size_t>(expected.col) + i;
+      const bool inside = row >= 1 && row <= pane.size() && col >= 1 && col <= pane[row - 1].size();
+      const CapturedCell cell = inside ? pane[row - 1][col - 1] : CapturedCell{" "};
+      shown += cell.ch;
+      coloursOk = coloursOk && (expected.fg == anyColour || cell.fg == expected.fg) &&
+                  (expected.bg == anyColour || cell.bg == expected.bg);
+    }
+    if (shown != expected.text || !coloursOk)
+      report += "row " + std::to_string(expected.row) + ": '" + shown + "' for '" + expected.text + "'\n";
+  }
+  return report;
+}
+
+TEST(TerminalInTmux, KeysAndColoursSurviveTheMultiplexer) {
+  TmuxServer tmux;
+  if (!tmux.run({"-V"})) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(tmux.run({"new-session", "-d", "-s", "nova", "-x", "80", "-y", "25",
+                        "env LANG=C.UTF-8 TZ=UTC NOVACADUCEUS_SOUND=off " NOVA_BINARY, ";", "set", "-sg",
+                        "escape-time", "10"}));
+  std::string lastCapture;
+  auto shows = [&](const std::vector<Expected>& cells) {
+    const auto until = std::chrono::steady_clock::now() + defaultTimeout;
+    while (std::chrono::steady_clock::now() < until) {
+      if (const auto capture = tmux.run({"capture-pane", "-p", "-e", "-N", "-t", "nova"})) {
+        lastCapture = *capture;
+        if (captureMismatches(decodeCapture(lastCapture), cells).empty()) return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  };
+  auto keys = [&](std::vector<std::string> names) {
+    names.insert(names.begin(), {"send-keys", "-t", "nova"});
+    ASSERT_TRUE(tmux.run(names));
+  };
+
+  ASSERT_TRUE(shows({{19, 31, "Press 'S' to", 11, 0}, {2, 17, "Another release from", 15, 0}}))
+      << lastCapture;
+  keys({"Escape"});
+  ASSERT_TRUE(shows({{22, 30, " Really Quit? (Y/N) ", 15, 4}})) << lastCapture;
+  keys({"n"});
+  keys({"S"});
+  ASSERT_TRUE(shows({{2, 31, "Novacaduceus v1.2", 15, 0}})) << lastCapture;
+  keys({"N"});
+  ASSERT_TRUE(
+      shows({{8, 27, "ENERGY DISTRIBUTION", 15, 0}, {10, 11, "To Engines ", 14, 0}, {10, 22, "? ", 15, 0}}))
+      << lastCapture;
+  keys({"12", "Left", "BSpace", "Enter"});
+  EXPECT_TRUE(shows({{10, 22, "? 2 ", 15, 0}, {11, 11, "To Life Support ", 14, 0}, {11, 27, "? ", 15, 0}}))
+      << lastCapture;
 }
 
 }  // namespace
