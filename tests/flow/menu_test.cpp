@@ -187,12 +187,7 @@ TEST(Instructions, ShowsThePageBelowTheMissionHeader) {
   h.console.setColor(8, 0, 3);  // what the menu leaves
   h.terminal.typeWhenShown("Press any key to play", {"x"});
   Screen page;
-  h.terminal.typeWhen(
-      [&](const Screen& screen) {
-        page = screen;
-        return true;
-      },
-      {});
+  h.terminal.typeOnceShown(page, {});
   EXPECT_EQ(showInstructions(h.console), ScreenId::Distribution);
   EXPECT_TRUE(screenMatches(page, instructionsScreen));
   // Every character of a row in one colour: title, tildes, the text in yellow, green and

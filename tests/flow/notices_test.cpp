@@ -161,12 +161,7 @@ TEST(ShareNotice, ShowsItsFramedTextOnAGreyBorder) {
   Headless h;
   h.console.setColor(7, 0, 3);  // what the menu leaves
   Screen shown;
-  h.terminal.typeWhen(
-      [&](const Screen& screen) {
-        shown = screen;
-        return true;
-      },
-      {"x"});
+  h.terminal.typeOnceShown(shown, {"x"});
   EXPECT_EQ(showShareNotice(h.console), ScreenId::Menu);
   EXPECT_TRUE(screenMatches(shown, shareNoticeScreen));
   EXPECT_TRUE(foregroundsMatch(shown, shareNoticeColours));
@@ -177,12 +172,7 @@ TEST(CashNotice, ShowsItsTabbedFrameAndKeepsTheMenusBorder) {
   Headless h;
   h.console.setColor(7, 0, 3);
   Screen shown;
-  h.terminal.typeWhen(
-      [&](const Screen& screen) {
-        shown = screen;
-        return true;
-      },
-      {" "});
+  h.terminal.typeOnceShown(shown, {" "});
   EXPECT_EQ(showCashNotice(h.console), ScreenId::Menu);
   EXPECT_TRUE(screenMatches(shown, cashNoticeScreen));
   EXPECT_TRUE(foregroundsMatch(shown, cashNoticeColours));
@@ -193,12 +183,7 @@ TEST(Farewell, ShowsTheFaceOverTheBannerThenLeavesACleanScreenInWhiteOnBlack) {
   Headless h;
   h.console.setColor(7, 0, 3);
   Screen shown;
-  h.terminal.typeWhen(
-      [&](const Screen& screen) {
-        shown = screen;
-        return true;
-      },
-      {"x"});
+  h.terminal.typeOnceShown(shown, {"x"});
   EXPECT_EQ(showFarewell(h.console), ScreenId::ProgramEnd);
   EXPECT_TRUE(screenMatches(shown, farewellScreen));
   EXPECT_TRUE(foregroundsMatch(shown, farewellColours));

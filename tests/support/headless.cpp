@@ -68,6 +68,15 @@ void HeadlessTerminal::typeWhen(std::function<bool(const Screen&)> ready, const 
   checkedVersion_ = ~std::uint64_t{0};
 }
 
+void HeadlessTerminal::typeOnceShown(Screen& shown, const std::vector<std::string>& keys) {
+  typeWhen(
+      [&shown](const Screen& screen) {
+        shown = screen;
+        return true;
+      },
+      keys);
+}
+
 void HeadlessTerminal::typeWhenShown(const std::string& text, const std::vector<std::string>& keys) {
   typeWhen(
       [text, rows = std::string()](const Screen& screen) mutable {

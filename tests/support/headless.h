@@ -46,6 +46,8 @@ class HeadlessTerminal : public Terminal {
   void typeAt(double seconds, const std::vector<std::string>& keys);
   // Keys that arrive the first time a presented screen satisfies `ready`.
   void typeWhen(std::function<bool(const Screen&)> ready, const std::vector<std::string>& keys);
+  // Keys that arrive at the first wait, once the screen as then shown is copied to `shown`.
+  void typeOnceShown(Screen& shown, const std::vector<std::string>& keys);
   // Shorthand: when `text` is shown anywhere on the screen.
   void typeWhenShown(const std::string& text, const std::vector<std::string>& keys);
 
