@@ -82,7 +82,6 @@ class Console {
   CursorShape cursor_ = CursorShape::Hidden;
   bool textMode_ = false;
   std::int64_t toneEnd_ = 0;
-  bool toneSounding_ = false;
   std::string location_ = "the game";
 };
 

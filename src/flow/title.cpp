@@ -6,7 +6,6 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/single.h"
 #include "flow/screens.h"
 #include "flow/shared.h"
 #include "flow/title_art.h"
