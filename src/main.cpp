@@ -74,5 +74,6 @@ int main(int argc, char** argv) {
       status = exit.status;
     }
   }
+  nova::CursesTerminal::endBySignal();
   return status;
 }

@@ -14,10 +14,27 @@ namespace nova {
 
 namespace {
 
-constexpr std::size_t typeAheadCapacity = 4096;
+// Keys typed ahead: as many as the PC kept while the game is between entries, so that a burst
+// or a paste drains within a couple of seconds at the screens that take one key a step; a
+// whole paste while an entry is being typed, which takes it at once.
+constexpr std::size_t typeAheadCapacity = 15;
+constexpr std::size_t entryTypeAheadCapacity = 4096;
 constexpr long double ticksPerSecond = 18.2L;
 constexpr long double toneUnitsPerTick = 22;
 constexpr std::int64_t errorPauseMicros = 300000;
+
+// Marks the console as inside an entry for the lifetime of one line editor.
+class EntryScope {
+ public:
+  explicit EntryScope(bool& inEntry) : inEntry_(inEntry), was_(inEntry) { inEntry_ = true; }
+  ~EntryScope() { inEntry_ = was_; }
+  EntryScope(const EntryScope&) = delete;
+  EntryScope& operator=(const EntryScope&) = delete;
+
+ private:
+  bool& inEntry_;
+  bool was_;
+};
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -113,7 +130,17 @@ void Console::spaces(int n) {
 
 void Console::takeArrivedKeys(std::int64_t timeoutMicros) {
   const WaitResult result = terminal_.wait(timeoutMicros, keys_);
-  while (keys_.size() > typeAheadCapacity) keys_.pop_back();
+  // A full store refuses a key with a beep. Inside an entry the newest keys are refused, as
+  // the editor refuses what does not fit; elsewhere the oldest go, so that the key pressed
+  // last is never lost behind a burst.
+  const std::size_t capacity = inEntry_ ? entryTypeAheadCapacity : typeAheadCapacity;
+  if (keys_.size() > capacity) {
+    if (inEntry_)
+      keys_.resize(capacity);
+    else
+      keys_.erase(keys_.begin(), keys_.end() - static_cast<std::ptrdiff_t>(capacity));
+    beep();
+  }
   if (result.endRequested) {
     speaker_.stop();
     throw ProgramExit{result.exitStatus};
@@ -169,23 +196,39 @@ std::string Console::inputLine() {
 
 std::string Console::editLine() {
   LineEditor editor;
-  // The entry is laid out cell after cell from where "? " left the cursor; when the
-  // screen scrolls, the whole entry moves up a row.
-  const int startCell = (screen_.cursorRow() - 1) * Screen::cols + (screen_.cursorCol() - 1);
-  const std::uint64_t startScrolls = screen_.scrollCount();
-  auto cellOf = [&](std::size_t index) {
-    return startCell - static_cast<int>(screen_.scrollCount() - startScrolls) * Screen::cols +
-           static_cast<int>(index);
+  const EntryScope inEntry(inEntry_);
+  // Where each character of the entry stands, recorded when it is first laid out by the
+  // screen's own writing rules (so a row that ends at column 80 leaves the cursor at column
+  // 81, and an entry on row 25 stays there until it wraps). Rows 1-24 move up as the screen
+  // scrolls; row 25 never moves.
+  struct Place {
+    int row, col;
   };
-  // Makes sure the cell of `index` lies inside the viewport, scrolling if it lies below.
-  auto moveTo = [&](std::size_t index) {
-    while (cellOf(index) / Screen::cols + 1 > Screen::viewportRows) {
-      screen_.moveCursor(Screen::viewportRows, 1);
-      screen_.lineEnd();
-    }
-    const int cell = cellOf(index);
-    if (cell >= 0) screen_.moveCursor(cell / Screen::cols + 1, cell % Screen::cols + 1);
-    return cell >= 0;
+  Place origin{screen_.cursorRow(), screen_.cursorCol()};
+  std::vector<Place> laidOut;
+  std::uint64_t scrolls = screen_.scrollCount();
+  auto followScrolls = [&] {
+    const auto by = static_cast<int>(screen_.scrollCount() - scrolls);
+    scrolls = screen_.scrollCount();
+    if (by == 0) return;
+    auto shift = [by](Place& p) {
+      if (p.row <= Screen::viewportRows) p.row -= by;
+    };
+    shift(origin);
+    for (Place& p : laidOut) shift(p);
+  };
+  // The writing position in front of the character at `index`: its own cell once laid out,
+  // otherwise just behind the character before it.
+  auto placeOf = [&](std::size_t index) {
+    if (index < laidOut.size()) return laidOut[index];
+    if (index == 0) return origin;
+    return Place{laidOut[index - 1].row, laidOut[index - 1].col + 1};
+  };
+  // The cursor stands behind the last character at the end of the entry, in front of the
+  // character under it elsewhere.
+  auto showCursorAt = [&](std::size_t index) {
+    const Place p = index == editor.entry().size() ? placeOf(index) : laidOut[index];
+    if (p.row >= 1) screen_.moveCursor(p.row, p.col);
   };
   std::string shown;
   auto redraw = [&](const std::string& entry) {
@@ -193,14 +236,21 @@ std::string Console::editLine() {
     while (first < shown.size() && first < entry.size() && shown[first] == entry[first]) ++first;
     const std::size_t last = std::max(shown.size(), entry.size());
     for (std::size_t i = first; i < last; ++i) {
-      if (!moveTo(i)) continue;
-      screen_.writeChar(i < entry.size() ? static_cast<unsigned char>(entry[i]) : ' ');
+      const auto ch = static_cast<unsigned char>(i < entry.size() ? entry[i] : ' ');
+      const Place p = placeOf(i);
+      if (p.row < 1) continue;  // scrolled off the top
+      screen_.moveCursor(p.row, p.col);
+      screen_.writeChar(ch);
+      if (i >= laidOut.size()) {
+        followScrolls();
+        laidOut.push_back({screen_.cursorRow(), screen_.cursorCol() - 1});
+      }
     }
     shown = entry;
   };
 
   for (;;) {
-    moveTo(editor.cursor());
+    showCursorAt(editor.cursor());
     const std::string key =
         nextKeyBlocking(editor.insertMode() ? CursorShape::Insert : CursorShape::Overwrite);
     LineEditor::Effect effect;
@@ -217,12 +267,12 @@ std::string Console::editLine() {
     }
     if (effect.beep) beep();
     if (effect.outcome == LineEditor::Outcome::Break) {
-      moveTo(editor.entry().size());
+      showCursorAt(editor.entry().size());
       breakProgram();
     }
     redraw(editor.entry());
     if (effect.outcome == LineEditor::Outcome::Enter) {
-      moveTo(editor.cursor());
+      showCursorAt(editor.cursor());
       screen_.lineEnd();
       return editor.entry();
     }

@@ -81,6 +81,7 @@ class Console {
   std::deque<std::string> keys_;
   CursorShape cursor_ = CursorShape::Hidden;
   bool textMode_ = false;
+  bool inEntry_ = false;  // the line editor is running: the type-ahead store is larger
   std::int64_t toneEnd_ = 0;
   std::string location_ = "the game";
 };

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 #include <string_view>
 // term.h names every capability as a macro; this one is also a member here.
 #undef bell
@@ -49,10 +51,23 @@ volatile sig_atomic_t haveSavedModes = 0;
 char restoreBytes[512];
 volatile sig_atomic_t restoreLength = 0;
 
-constexpr std::array<int, 7> noticedSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::array<int, 5> crashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction previousNoticed[noticedSignals.size()];
-struct sigaction previousCrash[crashSignals.size()];
+// Signals that end the game in an orderly way: noted here, the terminal given back by the
+// game's own way out, and then the process ends by the same signal (endBySignal).
+constexpr std::array<int, 15> terminatingSignals = {
+    SIGTERM, SIGHUP,  SIGQUIT,   SIGINT,  SIGUSR1, SIGUSR2, SIGALRM,  SIGPIPE,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Signals the game itself takes part in: window changes and suspends.
+constexpr std::array<int, 3> windowSignals = {SIGWINCH, SIGTSTP, SIGCONT};
+// Signals that may come from a fault in the program: the handler puts the terminal back at
+// once and the signal's default action follows.
+constexpr std::array<int, 7> crashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// Every signal with a handler of ours, with what was there before.
+struct Installed {
+  int sig;
+  struct sigaction previous;
+};
+std::vector<Installed> installed;
 
 void onSignal(int sig) {
   const int savedErrno = errno;
@@ -87,30 +102,35 @@ void onCrash(int sig) {
   raise(sig);
 }
 
+void install(int sig, const struct sigaction& action) {
+  struct sigaction previous {};
+  if (sigaction(sig, nullptr, &previous) != 0) return;
+  // A signal ignored when the game started (SIGHUP under nohup, say) stays ignored; for the
+  // hang-up, the failing reads then end the game.
+  if (previous.sa_handler == SIG_IGN && sig != SIGTERM && sig != SIGINT && sig != SIGQUIT) return;
+  if (sigaction(sig, &action, nullptr) == 0) installed.push_back({sig, previous});
+}
+
 void installHandlers() {
+  installed.clear();
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < noticedSignals.size(); ++i) {
-    sigaction(noticedSignals[i], nullptr, &previousNoticed[i]);
-    // Started under nohup: the hang-up stays ignored, and the failing reads end the game.
-    if (noticedSignals[i] == SIGHUP && previousNoticed[i].sa_handler == SIG_IGN) continue;
-    sigaction(noticedSignals[i], &action, nullptr);
-  }
+  for (const int sig : terminatingSignals) install(sig, action);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, action);
+  for (const int sig : windowSignals) install(sig, action);
 
   struct sigaction crash {};
   crash.sa_handler = onCrash;
   sigemptyset(&crash.sa_mask);
   crash.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (std::size_t i = 0; i < crashSignals.size(); ++i) sigaction(crashSignals[i], &crash, &previousCrash[i]);
+  for (const int sig : crashSignals) install(sig, crash);
 }
 
 void restoreHandlers() {
-  for (std::size_t i = 0; i < noticedSignals.size(); ++i)
-    sigaction(noticedSignals[i], &previousNoticed[i], nullptr);
-  for (std::size_t i = 0; i < crashSignals.size(); ++i)
-    sigaction(crashSignals[i], &previousCrash[i], nullptr);
+  for (const Installed& entry : installed) sigaction(entry.sig, &entry.previous, nullptr);
+  installed.clear();
 }
 
 // ---- Terminal capabilities --------------------------------------------------------------
@@ -290,7 +310,28 @@ CursesTerminal::~CursesTerminal() {
 
 // ---- Signals ----------------------------------------------------------------------------
 
-void CursesTerminal::serviceSignals() {
+void CursesTerminal::endBySignal() {
+  const int sig = terminateSignal;
+  if (sig == 0) return;
+  // The game has put everything back in order already: a core file would show nothing.
+  rlimit core{};
+  if (getrlimit(RLIMIT_CORE, &core) == 0) {
+    core.rlim_cur = 0;
+    setrlimit(RLIMIT_CORE, &core);
+  }
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+bool CursesTerminal::serviceSignals() {
+  bool windowChanged = false;
   if (suspendWanted) {
     suspendWanted = 0;
     suspend();
@@ -302,6 +343,7 @@ void CursesTerminal::serviceSignals() {
     fullRedraw_ = true;
     cursorVisibility_ = -1;
     cursorStyleShown_ = -1;
+    windowChanged = true;
   }
   if (resized) {
     resized = 0;
@@ -310,7 +352,9 @@ void CursesTerminal::serviceSignals() {
       resizeterm(size.ws_row, size.ws_col);
     }
     fullRedraw_ = true;
+    windowChanged = true;
   }
+  return windowChanged;
 }
 
 void CursesTerminal::suspend() {
@@ -506,12 +550,14 @@ WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::stri
   const std::int64_t until = monotonicMicros() + std::max<std::int64_t>(timeoutMicros, 0);
   bool looked = false;
   for (;;) {
-    serviceSignals();
+    // A window change or a resume ends the wait at once, so that the caller's next idle()
+    // shows it now rather than when its own wait is over.
+    const bool windowChanged = serviceSignals();
     if (terminateSignal != 0) return {true, 128 + terminateSignal};
     if (inputEnded_) return {true, 0};
     const std::int64_t now = monotonicMicros();
     take(decoder_.flush(now), keys);
-    if (keys.size() > before || (looked && now >= until)) return {};
+    if (windowChanged || keys.size() > before || (looked && now >= until)) return {};
 
     std::int64_t waitFor = std::max<std::int64_t>(until - now, 0);
     if (const auto deadline = decoder_.deadline())

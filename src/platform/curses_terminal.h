@@ -1,7 +1,8 @@
 // The real terminal: shows the 25x80 screen model through ncurses and reads keys as raw bytes
 // from standard input, decoded by KeyDecoder. It owns the terminal's modes for its lifetime
 // and gives them back on every way out: destruction, a terminating signal (reported by
-// wait()), a suspend, and a crash (a last-resort restore from the signal handler).
+// wait(), then endBySignal), a suspend, and a crash (a last-resort restore from the signal
+// handler).
 #pragma once
 
 #include <array>
@@ -25,8 +26,9 @@ class CursesTerminal : public Terminal {
   static std::optional<std::string> checkUsable();
 
   // Takes over the terminal (raw mode, hidden cursor, drawing on its own screen rather than
-  // the alternate one) and the signals SIGTERM, SIGHUP (unless ignored, as under nohup),
-  // SIGQUIT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT and the crash signals.
+  // the alternate one) and the signals: every one whose default action ends the process
+  // (those ignored at the start stay ignored, but for SIGTERM, SIGINT and SIGQUIT), SIGWINCH,
+  // SIGTSTP and SIGCONT.
   CursesTerminal();
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
@@ -36,6 +38,11 @@ class CursesTerminal : public Terminal {
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
   void bell() override;
 
+  // Once the terminal has been given back: when a terminating signal ended the game, ends the
+  // process by that same signal, as its default action would (without a core file). Returns
+  // when no such signal came.
+  static void endBySignal();
+
  private:
   enum class Palette { Xterm256, Ansi16, Ansi8, None };
   struct Look {
@@ -43,8 +50,9 @@ class CursesTerminal : public Terminal {
     unsigned attrs;
   };
 
-  // Resize, continue and suspend requests noted by the signal handlers.
-  void serviceSignals();
+  // Resize, continue and suspend requests noted by the signal handlers; true when the window
+  // changed (resized, or given back after a suspend) and wants a full redraw.
+  bool serviceSignals();
   void suspend();
   void readInput(std::deque<std::string>& keys);
   void take(std::vector<std::string> decoded, std::deque<std::string>& keys);

@@ -177,6 +177,61 @@ TEST(InputLine, LongEntryWrapsAndScrollsWithTheScreen) {
   EXPECT_EQ(rowOf(s, 24), "");
 }
 
+TEST(InputLine, EntryThatEndsInColumn80IsEndedByOneLineEnd) {
+  struct Case {
+    int row;           // where the entry is typed
+    int entryRow;      // where it stands once Enter has ended the line
+    int nextRow;       // where the next text goes
+    bool scrolledOnce; // rows 1-24 moved up by one row
+  };
+  for (const Case c : {Case{10, 10, 11, false}, Case{24, 23, 24, true}, Case{25, 25, 24, true}}) {
+    SCOPED_TRACE(c.row);
+    Headless h;
+    h.console.print("top");
+    h.console.locate(c.row, 11);
+    h.console.print("To Engines ");
+    // Where the cursor stood at each wait for a key, and whether row 1 was still in place.
+    std::vector<std::pair<int, int>> cursorAtWaits;
+    bool scrolledWhileTyping = false;
+    h.terminal.typeWhen(
+        [&](const Screen& s) {
+          if (h.terminal.lastCursor() != CursorShape::Hidden) {
+            cursorAtWaits.emplace_back(s.cursorRow(), s.cursorCol());
+            if (rowOf(s, 1) != "top") scrolledWhileTyping = true;
+          }
+          return false;
+        },
+        {});
+    const std::string typed = std::string(54, '0') + "100";  // from column 24 up to column 80
+    EXPECT_EQ(typeOneByOne(h, cat({keysOf(typed), {enter}})), typed);
+    h.console.print("To Life Support ");
+
+    const Screen& s = h.console.screen();
+    EXPECT_FALSE(scrolledWhileTyping);
+    ASSERT_FALSE(cursorAtWaits.empty());
+    EXPECT_EQ(cursorAtWaits.front(), std::make_pair(c.row, 24)) << "the entry starts where \"? \" left off";
+    EXPECT_EQ(cursorAtWaits.back(), std::make_pair(c.row, 81)) << "a full row keeps the cursor on it";
+    EXPECT_EQ(rowOf(s, c.entryRow), std::string(10, ' ') + "To Engines ? " + typed);
+    EXPECT_EQ(s.cursorRow(), c.nextRow);
+    EXPECT_EQ(rowOf(s, c.nextRow), "To Life Support");
+    EXPECT_EQ(rowOf(s, 1) == "top", !c.scrolledOnce);
+    if (c.row == 24) EXPECT_EQ(rowOf(s, 22), "") << "one scroll, not two";
+  }
+}
+
+TEST(InputLine, EntryOnRow25WrapsOntoRow24AndEditsInPlace) {
+  Headless h;
+  h.console.locate(25, 70);
+  // 20 characters from column 72: 9 on row 25, then the wrap scrolls rows 1-24 and the
+  // rest goes to row 24. Home and a changed first character land back on row 25.
+  std::string typed = std::string(20, 'x');
+  EXPECT_EQ(typeOneByOne(h, cat({keysOf(typed), {home, "y", enter}})), "y" + typed.substr(1));
+  const Screen& s = h.console.screen();
+  EXPECT_EQ(rowOf(s, 25), std::string(69, ' ') + "? y" + std::string(8, 'x'));
+  EXPECT_EQ(rowOf(s, 23), std::string(11, 'x')) << "the wrapped part moved up with Enter's line end";
+  EXPECT_EQ(s.cursorRow(), 24);
+}
+
 TEST(InputLine, DeletingRedrawsTheTailAsBlanks) {
   Headless h;
   typeOneByOne(h, cat({keysOf("abcdef"), {home, del, del, enter}}));

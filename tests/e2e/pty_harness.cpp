@@ -414,7 +414,10 @@ void PtySession::signal(int sig) {
   if (running()) kill(pid_, sig);
 }
 
-void PtySession::reap(int waitStatus) { exitStatus_ = statusOf(waitStatus); }
+void PtySession::reap(int waitStatus) {
+  exitStatus_ = statusOf(waitStatus);
+  killedBySignal_ = WIFSIGNALED(waitStatus);
+}
 
 bool PtySession::running() {
   if (exitStatus_) return false;

@@ -117,6 +117,8 @@ class PtySession {
   std::size_t bytesRead() const { return bytesRead_; }
   // The exit status (128 + signal when a signal ended it), or nothing before `timeout`.
   std::optional<int> waitForExit(Millis timeout = defaultTimeout);
+  // After waitForExit: the game ended by a signal rather than by exiting.
+  bool killedBySignal() const { return killedBySignal_; }
   bool running();
   // The game is stopped (suspended by a signal), as /proc tells.
   bool stopped() const;
@@ -136,6 +138,7 @@ class PtySession {
   int master_ = -1, slave_ = -1;
   pid_t pid_ = -1;
   std::optional<int> exitStatus_;
+  bool killedBySignal_ = false;
   termios modesAtStart_{};
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;

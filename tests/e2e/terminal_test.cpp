@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -193,12 +194,18 @@ TEST(TerminalRestore, QuitFromTheTitle) {
 }
 
 TEST(TerminalRestore, TerminatingSignals) {
-  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(sig);
+  // Every signal whose default action ends the process: the terminal is given back, then
+  // the game ends by that same signal. SIGINT and the crash signals are tested elsewhere.
+  std::vector<int> signals = {SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
+                              SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSTKFLT, SIGTRAP, SIGSYS,
+                              SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  for (const int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
     PtySession session;
     ASSERT_TRUE(session.waitForTextAt(19, startPrompt));
     session.signal(sig);
     EXPECT_EQ(session.waitForExit(), 128 + sig);
+    EXPECT_TRUE(session.killedBySignal());
     expectRestored(session);
   }
 }
