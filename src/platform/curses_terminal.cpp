@@ -107,7 +107,7 @@ void install(int sig, const struct sigaction& action) {
   if (sigaction(sig, nullptr, &previous) != 0) return;
   // A signal ignored when the game started (SIGHUP under nohup, say) stays ignored; for the
   // hang-up, the failing reads then end the game.
-  if (previous.sa_handler == SIG_IGN && sig != SIGTERM && sig != SIGINT && sig != SIGQUIT) return;
+  if (previous.sa_handler == SIG_IGN) return;
   if (sigaction(sig, &action, nullptr) == 0) installed.push_back({sig, previous});
 }
 

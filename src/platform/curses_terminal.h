@@ -27,8 +27,7 @@ class CursesTerminal : public Terminal {
 
   // Takes over the terminal (raw mode, hidden cursor, drawing on its own screen rather than
   // the alternate one) and the signals: every one whose default action ends the process
-  // (those ignored at the start stay ignored, but for SIGTERM, SIGINT and SIGQUIT), SIGWINCH,
-  // SIGTSTP and SIGCONT.
+  // (those ignored at the start stay ignored), SIGWINCH, SIGTSTP and SIGCONT.
   CursesTerminal();
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
