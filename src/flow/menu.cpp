@@ -8,6 +8,7 @@
 #include "console/single.h"
 #include "flow/screens.h"
 #include "flow/shared.h"
+#include "game/palette.h"
 #include "mission/mission_state.h"
 #include "pictures/picture.h"
 #include "pictures/pictures.h"
@@ -16,8 +17,8 @@ namespace nova {
 
 namespace {
 
-constexpr int white = 15, lightGrey = 7, grey = 8, lightGreen = 10, lightCyan = 11, yellow = 14,
-              lightRed = 12, black = 0, cyan = 3;
+using namespace palette;
+
 constexpr float pulseSeconds = 0.1f;
 
 void drawMenu(Console& console) {

@@ -1,12 +1,15 @@
 #include "console/console.h"
 #include "flow/screens.h"
 #include "flow/shared.h"
+#include "game/palette.h"
 
 namespace nova {
 
+using namespace palette;
+
 ScreenId runMissionEnd(Console& console) {
   waitSeconds(console, 5);
-  console.setColor(10);
+  console.setColor(lightGreen);
   console.printLine();
   console.spaces(23);
   console.printLine("Press any key for another game");

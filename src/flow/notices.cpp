@@ -10,12 +10,13 @@
 #include "console/keys.h"
 #include "flow/screens.h"
 #include "flow/shared.h"
+#include "game/palette.h"
 
 namespace nova {
 
 namespace {
 
-constexpr int white = 15, lightCyan = 11, yellow = 14, brown = 6, black = 0, green = 2, grey = 8;
+using namespace palette;
 
 // A framed row: its edges in the frame's colour; a middle of its own colour, or none for a
 // row that is printed whole in the frame's colour.

@@ -3,8 +3,11 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/single.h"
+#include "game/palette.h"
 
 namespace nova {
+
+using namespace palette;
 
 namespace {
 constexpr float clickTicks = 0.5f;
@@ -44,10 +47,10 @@ bool waitForKey(Console& console) {
 }
 
 void drawMissionHeader(Console& console) {
-  console.setColor(15);
+  console.setColor(white);
   console.locate(2, 34);
   console.printLine("Novacaduceus");
-  console.setColor(11);
+  console.setColor(lightCyan);
   console.locate(3, 34);
   console.printLine("~~~~~~~~~~~~");
 }

@@ -9,6 +9,7 @@
 #include "flow/screens.h"
 #include "flow/shared.h"
 #include "flow/title_art.h"
+#include "game/palette.h"
 #include "mission/mission_state.h"
 
 namespace nova {
@@ -17,9 +18,10 @@ namespace {
 
 using namespace title_art;
 
-constexpr int white = 15, lightCyan = 11, yellow = 14, lightRed = 12, black = 0, blue = 1;
+using namespace palette;
+
 // Shown as red: a cell keeps only the low three bits of its background.
-constexpr int questionBackground = 12;
+constexpr int questionBackground = lightRed;
 constexpr float stepSeconds = 0.125f;
 
 void printAt(Console& console, int row, int column, std::string_view text) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "game/palette.h"
+
 namespace nova::title_art {
 
 // ---- ProducerLogo ------------------------------------------------------------------------
@@ -21,21 +23,21 @@ struct LogoPlace {
 };
 
 inline constexpr std::array<LogoPlace, 15> logoPlaces{{
-    {3, 21, 40, 11},
-    {4, 20, 42, 11},
-    {5, 19, 43, 11},
-    {6, 18, 43, 11},
-    {7, 17, 43, 10},
-    {8, 16, 43, 10},
-    {9, 15, 43, 10},
-    {10, 15, 42, 10},
-    {11, 26, 31, 11},
-    {12, 27, 31, 11},
-    {13, 28, 31, 11},
-    {14, 29, 31, 11},
-    {15, 30, 31, 10},
-    {16, 31, 30, 10},
-    {17, 32, 28, 10},
+    {3, 21, 40, palette::lightCyan},
+    {4, 20, 42, palette::lightCyan},
+    {5, 19, 43, palette::lightCyan},
+    {6, 18, 43, palette::lightCyan},
+    {7, 17, 43, palette::lightGreen},
+    {8, 16, 43, palette::lightGreen},
+    {9, 15, 43, palette::lightGreen},
+    {10, 15, 42, palette::lightGreen},
+    {11, 26, 31, palette::lightCyan},
+    {12, 27, 31, palette::lightCyan},
+    {13, 28, 31, palette::lightCyan},
+    {14, 29, 31, palette::lightCyan},
+    {15, 30, 31, palette::lightGreen},
+    {16, 31, 30, palette::lightGreen},
+    {17, 32, 28, palette::lightGreen},
 }};
 
 // The logo as it stands on screen from column 15 on.

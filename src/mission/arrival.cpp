@@ -1,17 +1,20 @@
 #include "console/console.h"
 #include "console/single.h"
 #include "flow/shared.h"
+#include "game/palette.h"
 #include "mission/mission_state.h"
 #include "mission/stages.h"
 #include "pictures/pictures.h"
 
 namespace nova {
 
+using namespace palette;
+
 namespace {
 
 void openReport(Console& console) {
   console.clear();
-  console.setColor(15, 0, 5);
+  console.setColor(white, black, magenta);
   drawMissionHeader(console);
   console.printLine();
 }
@@ -26,12 +29,12 @@ void indented(Console& console, int blanks, std::string_view text) {
 ScreenId runArrival(Console& console, MissionState& m) {
   m.days = store(floorOf(divide(m.distance, m.velocity)));
   openReport(console);
-  console.setColor(14);
+  console.setColor(yellow);
   printNumberSentence(console, 10, "Arrived in", m.days, "days");
 
   const bool late = m.days > m.timeLimit;
   const bool dead = m.lifeSupport < 1;
-  console.setColor(10);
+  console.setColor(lightGreen);
   console.spaces(10);
   if (late) {
     console.printNumber(store(floorOf(static_cast<Extended>(m.days) - m.timeLimit)));
@@ -43,7 +46,7 @@ ScreenId runArrival(Console& console, MissionState& m) {
     console.printLine("Right on time!");
   }
 
-  console.setColor(11);
+  console.setColor(lightCyan);
   if (dead) indented(console, 10, "Life support inactive - you are dead");
   if (late) {
     indented(console, 10, "You took too long to get there, It was too late");
@@ -54,12 +57,12 @@ ScreenId runArrival(Console& console, MissionState& m) {
 
 ScreenId runDrift(Console& console, MissionState& m) {
   openReport(console);
-  console.setColor(11);
+  console.setColor(lightCyan);
   indented(console, 10, "Engines are non-functional");
-  console.setColor(14);
+  console.setColor(yellow);
   console.printLine();
   drawPicture(console, ShipPicture);
-  console.setColor(10);
+  console.setColor(lightGreen);
   console.printLine();
   indented(console, 22, "You are left drifting in space.");
   if (m.surplus > 20) {

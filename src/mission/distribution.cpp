@@ -1,10 +1,13 @@
 #include "console/console.h"
 #include "console/single.h"
 #include "flow/shared.h"
+#include "game/palette.h"
 #include "mission/mission_state.h"
 #include "mission/stages.h"
 
 namespace nova {
+
+using namespace palette;
 
 namespace {
 
@@ -18,15 +21,15 @@ void rollMission(Console& console, MissionState& m) {
 void drawDistributionScreen(Console& console, const MissionState& m) {
   console.clear();
   drawMissionHeader(console);
-  console.setColor(14);
+  console.setColor(yellow);
   printNumberSentence(console, 13, "The planet is", m.distance, "parsecs away");
   printNumberSentence(console, 10, "You have", m.energy, "units of energy left");
   printNumberSentence(console, 10, "and a time limit of", m.timeLimit, "days");
   console.printLine();
-  console.setColor(15);
+  console.setColor(white);
   console.spaces(26);
   console.printLine("ENERGY DISTRIBUTION");
-  console.setColor(11);
+  console.setColor(lightCyan);
   console.spaces(26);
   console.printLine("===================");
 }
@@ -53,13 +56,13 @@ bool takeDivision(Console& console, MissionState& m) {
 
 ScreenId runDistribution(Console& console, MissionState& m) {
   rollMission(console, m);
-  console.setColor(15, 0, 14);
+  console.setColor(white, black, yellow);
   do drawDistributionScreen(console, m);
   while (!takeDivision(console, m));
 
   m.velocity = store(floorOf(squareRoot(m.engines) + 0.5L));
   m.days = store(floorOf(divide(m.distance, m.velocity) + 0.5L));
-  console.setColor(14);
+  console.setColor(yellow);
   printNumberSentence(console, 12, "Your velocity is", m.velocity, "parsec per day.");
   console.spaces(12);
   console.print("You have an E.T.A of");

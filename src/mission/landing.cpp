@@ -2,11 +2,14 @@
 
 #include "console/console.h"
 #include "console/single.h"
+#include "game/palette.h"
 #include "mission/mission_state.h"
 #include "mission/stages.h"
 #include "pictures/pictures.h"
 
 namespace nova {
+
+using namespace palette;
 
 namespace {
 
@@ -14,7 +17,7 @@ std::string_view gravityLabelOf(float level) { return level >= 12 ? "High" : lev
 std::string_view atmosphereLabelOf(float level) { return level >= 12 ? "High" : level >= 8 ? "Medium" : "Low"; }
 
 void caption(Console& console, std::string_view text) {
-  console.setColor(11);
+  console.setColor(lightCyan);
   console.spaces(10);
   console.print(text);
 }
@@ -26,13 +29,13 @@ bool takeLandingEnergy(Console& console, MissionState& m) {
   caption(console, "You are now orbiting the planet");
   console.printLine();
   caption(console, "Surplus energy =");
-  console.setColor(10);
+  console.setColor(lightGreen);
   console.printNumberLine(m.surplus);
   caption(console, "Gravity - ");
-  console.setColor(10);
+  console.setColor(lightGreen);
   console.printLine(m.gravityLabel);
   caption(console, "Atmosphere - ");
-  console.setColor(10);
+  console.setColor(lightGreen);
   console.printLine(m.atmosphereLabel);
   const auto boosters = readAmount(console, "How much energy to boosters");
   const auto heatShield = readAmount(console, "How much energy to heat sheild");
@@ -66,8 +69,8 @@ ScreenId runOrbit(Console& console, MissionState& m) {
 }
 
 ScreenId runCrater(Console& console, MissionState&) {
-  outcomeLine(console, 10, 15, "You made a new crater on the planet.");
-  console.setColor(7);
+  outcomeLine(console, lightGreen, 15, "You made a new crater on the planet.");
+  console.setColor(lightGrey);
   for (int i = 0; i < 4; ++i) console.printLine();
   drawPicture(console, CraterPicture);
   console.printLine();
@@ -75,8 +78,8 @@ ScreenId runCrater(Console& console, MissionState&) {
 }
 
 ScreenId runShootingStar(Console& console, MissionState&) {
-  outcomeLine(console, 10, 15, "You made a wonderful shooting star");
-  console.setColor(14);
+  outcomeLine(console, lightGreen, 15, "You made a wonderful shooting star");
+  console.setColor(yellow);
   console.printLine();
   drawPicture(console, ShootingStarPicture);
   console.printLine();
@@ -84,18 +87,18 @@ ScreenId runShootingStar(Console& console, MissionState&) {
 }
 
 ScreenId runLanded(Console& console, MissionState& m) {
-  outcomeLine(console, 15, 27, "Landed successfully !!!");
+  outcomeLine(console, white, 27, "Landed successfully !!!");
   drawPicture(console, LandedShipPicture);
   drawPicture(console, GroundLine);
-  outcomeLine(console, 15, 32, "Well done !!");
+  outcomeLine(console, white, 32, "Well done !!");
   console.printLine();
   const float left = store(static_cast<Extended>(m.surplus) - m.shields - m.boosters);
   if (left <= 20) {
-    outcomeLine(console, 11, 13, "Pity you don't have enough energy to open the door !");
-    outcomeLine(console, 11, 11, "But some of the inhabitants of the planet did manage to");
-    outcomeLine(console, 11, 9, "get you out and took the supplies to where they were needed.");
+    outcomeLine(console, lightCyan, 13, "Pity you don't have enough energy to open the door !");
+    outcomeLine(console, lightCyan, 11, "But some of the inhabitants of the planet did manage to");
+    outcomeLine(console, lightCyan, 9, "get you out and took the supplies to where they were needed.");
   } else {
-    outcomeLine(console, 14, 15, "The supplies will now help the treat the sick");
+    outcomeLine(console, yellow, 15, "The supplies will now help the treat the sick");
   }
   return ScreenId::MissionEnd;
 }

@@ -1,17 +1,20 @@
 #include "console/console.h"
 #include "console/single.h"
+#include "game/palette.h"
 #include "mission/stages.h"
 
 namespace nova {
 
+using namespace palette;
+
 std::optional<float> readAmount(Console& console, std::string_view prompt) {
-  console.setColor(14);
+  console.setColor(yellow);
   console.spaces(10);
   console.print(prompt);
-  console.setColor(15);
+  console.setColor(white);
   const std::string typed = console.inputLine();
   const std::optional<double> value = console.checkedValueOf(typed);
-  console.setColor(14);
+  console.setColor(yellow);
   if (!value) return std::nullopt;
   return tryStore(*value);
 }

@@ -3,10 +3,13 @@
 #include "console/console.h"
 #include "console/single.h"
 #include "flow/shared.h"
+#include "game/palette.h"
 #include "mission/mission_state.h"
 #include "mission/stages.h"
 
 namespace nova {
+
+using namespace palette;
 
 namespace {
 
@@ -18,10 +21,10 @@ constexpr float eventChance = 0.6f;
 Extended fresh(Console& console) { return console.random(1); }
 
 void printEventLine(Console& console, VoyageEvent event) {
-  console.setColor(10);
+  console.setColor(lightGreen);
   console.spaces(17);
   console.print(textOf(event).name);
-  console.setColor(11);
+  console.setColor(lightCyan);
   console.printLine(textOf(event).effect);
 }
 
@@ -48,10 +51,10 @@ bool applyEvent(Console& console, MissionState& m, VoyageEvent event) {
 
 ScreenId runInFlight(Console& console, MissionState& m) {
   console.clear();
-  console.setColor(15, 0, 4);
+  console.setColor(white, black, red);
   drawMissionHeader(console);
   console.printLine();
-  console.setColor(13);
+  console.setColor(lightMagenta);
   console.spaces(30);
   console.printLine("In-flight problems");
   console.printLine();
@@ -68,7 +71,7 @@ ScreenId runInFlight(Console& console, MissionState& m) {
     waitSeconds(console, 1.5f);
   }
   waitSeconds(console, 5);
-  console.setColor(15);
+  console.setColor(white);
   console.clear();
   return m.velocity >= 1 ? ScreenId::Arrival : ScreenId::Drift;
 }

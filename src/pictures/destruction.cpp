@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "flow/shared.h"
+#include "game/palette.h"
 #include "mission/voyage.h"
 #include "pictures/destruction_frames.h"
 
@@ -12,14 +13,14 @@ namespace nova {
 
 namespace {
 
-constexpr int eventColour = 10, effectColour = 11, verdictColour = 15;
-constexpr int starColour = 7, shipColour = 14;
+constexpr int eventColour = palette::lightGreen, effectColour = palette::lightCyan, verdictColour = palette::white;
+constexpr int starColour = palette::lightGrey, shipColour = palette::yellow;
 constexpr int firstFrameRow = 5, frameIndent = 8;
 constexpr int headingColumn = 18;
 
 // The colour a character demands; a blank shows the background in any colour (0 here).
 constexpr int colourOf(char c) {
-  if (c == ' ') return 0;
+  if (c == ' ') return palette::black;
   return isStarGlyph(c) ? starColour : shipColour;
 }
 

@@ -3,13 +3,14 @@
 
 #include <array>
 
+#include "game/palette.h"
 #include "pictures/picture.h"
 
 namespace nova {
 
 namespace picture_data {
 
-constexpr int yellow = 14, brown = 6, lightGrey = 7, grey = 8;
+using namespace palette;
 
 inline constexpr std::array<PictureRow, 11> ship{{
     {23, {yellow, "       __     __     __       "}},
