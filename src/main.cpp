@@ -1,13 +1,11 @@
 // Wires the real terminal, clock and speaker into one Console and runs the screens.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
 #include "flow/screen_flow.h"
 #include "platform/curses_terminal.h"
+#include "platform/process_io.h"
 #include "platform/speaker_choice.h"
 #include "platform/system_clock.h"
 
@@ -25,28 +23,6 @@ void printUsage() {
       "  ESCDELAY=ms                     how long a lone Esc waits for a key sequence (25)");
 }
 
-// While the game owns the terminal, whatever a library writes to standard error (an audio
-// driver's complaint, say) would land in the middle of the screen: it goes to /dev/null
-// meanwhile, and standard error is given back when the terminal is.
-class QuietStandardError {
- public:
-  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +39,7 @@ int main(int argc, char** argv) {
   nova::SystemClock clock;
   int status = 0;
   {
-    const QuietStandardError quiet;
+    const nova::QuietStandardError quiet;
     nova::CursesTerminal terminal;
     const auto speaker = nova::makeSpeaker([&terminal] { terminal.bell(); });
     nova::Console console(terminal, clock, *speaker);

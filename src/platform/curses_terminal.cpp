@@ -30,6 +30,7 @@
 #undef bell
 
 #include "platform/cp437.h"
+#include "platform/process_io.h"
 
 namespace nova {
 
@@ -173,12 +174,6 @@ void writeOut(std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-}
-
-std::int64_t monotonicMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
 // ---- Colours ----------------------------------------------------------------------------

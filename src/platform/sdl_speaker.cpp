@@ -1,11 +1,8 @@
 #include "platform/sdl_speaker.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
+#include "platform/process_io.h"
 
 namespace nova {
 
@@ -19,41 +16,10 @@ constexpr std::int64_t kLeadMarginMicros = 10000;
 // click anyway, so such a tone is joined to its predecessor.
 constexpr std::int64_t kJoinToleranceMicros = 3000;
 
-std::int64_t monotonicMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
-// Standard error goes to /dev/null while it lives: the audio backends (ALSA above all) print
-// their troubles there, and under the game's full-screen terminal that would be on the screen.
-class StderrMuted {
- public:
-  StderrMuted() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~StderrMuted() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  StderrMuted(const StderrMuted&) = delete;
-  StderrMuted& operator=(const StderrMuted&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
 }  // namespace
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
-  StderrMuted muted;
+  const QuietStandardError quiet;
   // SDL's own SIGINT/SIGTERM handlers would take the game's signals.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Novacaduceus");
@@ -86,7 +52,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
 
 SdlSpeaker::~SdlSpeaker() {
   if (device_ == 0) return;
-  StderrMuted muted;
+  const QuietStandardError quiet;
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

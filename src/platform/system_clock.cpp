@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/process_io.h"
+
 namespace nova {
 
 namespace {
@@ -27,11 +29,7 @@ std::int32_t SystemClock::hundredthsOfDay() {
 
 std::int64_t SystemClock::microsToNextHundredth() { return 10'000 - microsOfDay() % 10'000; }
 
-std::int64_t SystemClock::monotonicMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
+std::int64_t SystemClock::monotonicMicros() { return nova::monotonicMicros(); }
 
 void SystemClock::sleepUntil(std::int64_t when) {
   timespec until{};
