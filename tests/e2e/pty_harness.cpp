@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 extern char** environ;
@@ -542,6 +543,240 @@ PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env, Mi
   if (terminalMaster >= 0) close(terminalMaster);
   if (terminalSlave >= 0) close(terminalSlave);
   return result;
+}
+
+// ---- Window events and abuse
+
+std::vector<std::string> gameRowsShown(const PtySession& session) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row) {
+    const int at = gameRow(session.rows(), row);
+    rows.push_back(at <= session.rows() ? session.textAt(at, gameCol(session.cols(), 1), 80)
+                                        : std::string(80, ' '));
+  }
+  return rows;
+}
+
+std::vector<Expected> centred(std::vector<Expected> cells, int rows, int cols) {
+  for (Expected& cell : cells) {
+    cell.row = gameRow(rows, cell.row);
+    cell.col = gameCol(cols, cell.col);
+  }
+  return cells;
+}
+
+std::string marginMismatches(const PtySession& session, int border) {
+  const int rows = session.rows(), cols = session.cols();
+  const int top = gameRow(rows, 1), bottom = top + (rows >= 25 ? 25 : 24) - 1;
+  const int left = gameCol(cols, 1), right = left + 79;
+  int wrong = 0;
+  std::string first;
+  for (int row = 1; row <= rows; ++row) {
+    for (int col = 1; col <= cols; ++col) {
+      if (row >= top && row <= bottom && col >= left && col <= right) continue;
+      if (session.charAt(row, col) == U' ' && session.backgroundAt(row, col) == border) continue;
+      if (++wrong <= 4) {
+        first += " (" + std::to_string(row) + "," + std::to_string(col) + ") in " +
+                 std::to_string(session.backgroundAt(row, col));
+      }
+    }
+  }
+  if (wrong == 0) return "";
+  return "margin: " + std::to_string(wrong) + " cells are not blanks in colour " + std::to_string(border) +
+         ":" + first + "\n";
+}
+
+ShownScreen captureShown(PtySession& session, int border, std::vector<Expected> cells, int steadyRows) {
+  session.pump(50ms);
+  const auto cursor = session.cursor();
+  return {gameRowsShown(session),
+          steadyRows,
+          border,
+          std::move(cells),
+          cursor.visible,
+          cursor.row - gameRow(session.rows(), 1) + 1,
+          cursor.col - gameCol(session.cols(), 1) + 1,
+          session.cursorShape()};
+}
+
+std::string differencesFrom(const PtySession& session, const ShownScreen& shown) {
+  std::string report;
+  const auto rows = gameRowsShown(session);
+  const int lastShown = std::min(shown.steadyRows, session.rows() >= 25 ? 25 : 24);
+  for (int row = 1; row <= lastShown; ++row) {
+    const auto i = static_cast<std::size_t>(row - 1);
+    if (rows[i] != shown.rows[i])
+      report += "row " + std::to_string(row) + ": '" + rows[i] + "', was '" + shown.rows[i] + "'\n";
+  }
+  report += session.mismatches(centred(shown.cells, session.rows(), session.cols()));
+  report += marginMismatches(session, shown.border);
+  const auto cursor = session.cursor();
+  const int row = gameRow(session.rows(), shown.cursorRow), col = gameCol(session.cols(), shown.cursorCol);
+  if (cursor.visible != shown.cursorVisible) {
+    report += std::string("cursor ") + (cursor.visible ? "shown" : "hidden") + "\n";
+  } else if (cursor.visible &&
+             (cursor.row != row || cursor.col != col || session.cursorShape() != shown.cursorShape)) {
+    report += "cursor at (" + std::to_string(cursor.row) + "," + std::to_string(cursor.col) + ") shape " +
+              std::to_string(session.cursorShape()) + ", expected (" + std::to_string(row) + "," +
+              std::to_string(col) + ") shape " + std::to_string(shown.cursorShape) + "\n";
+  }
+  return report;
+}
+
+std::string notShownAgain(PtySession& session, const ShownScreen& shown, Millis deadline) {
+  if (session.waitUntil([&] { return differencesFrom(session, shown).empty(); }, deadline)) return "";
+  return "not shown again within " + std::to_string(deadline.count()) + " ms:\n" +
+         differencesFrom(session, shown) + session.screenText();
+}
+
+std::string noSizeRequest(PtySession& session, std::string_view gameText, Millis deadline) {
+  const bool shown = session.waitUntil(
+      [&] {
+        const std::string text = session.screenText();
+        return text.find("80x24") != std::string::npos && text.find(gameText) == std::string::npos;
+      },
+      deadline);
+  if (shown) return "";
+  return "no request for a larger window within " + std::to_string(deadline.count()) + " ms:\n" +
+         session.screenText();
+}
+
+void resizeStorm(PtySession& session, std::uint32_t seed, int changes, int finalRows, int finalCols) {
+  std::mt19937 random(seed);
+  for (int i = 1; i < changes; ++i) {
+    session.resize(20 + static_cast<int>(random() % 31), 60 + static_cast<int>(random() % 73));
+    session.pump(20ms);
+  }
+  session.resize(finalRows, finalCols);
+}
+
+std::string byteStorm(std::uint32_t seed, int fragments) {
+  static const std::vector<std::string> keySequences = {
+      "\x1b[A",    "\x1b[B",  "\x1b[C",      "\x1b[D",  "\x1b[H",   "\x1b[F",   "\x1b[2~",   "\x1b[3~",
+      "\x1b[5~",   "\x1b[6~", "\x1bOP",      "\x1bOS",  "\x1b[15~", "\x1b[24~", "\x1b[1;5D", "\x1b[1;5C",
+      "\x1b[1;5F", "\x1bOA",  "\x1bOH",      "\x1b[1~", "\x1b[4~",  "\x1bx",    "\x1b[200~", "\x1b[201~",
+      "\x1b[I",    "\x1b[O",  "\x1b[24;80R", "\r",      "\x7f",     "\t",       "\n",        "\x1b"};
+  static const std::vector<std::string> oddSequences = {
+      "\x1b[",
+      "\x1b[1;",
+      "\x1b[3",
+      "\x1bO",
+      "\x1b[<",
+      "\x1b]",
+      "\x1bP",
+      "\x1b[99;99Z",
+      "\x1b[?1;2c",
+      "\x1b[>0;276;0c",
+      "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25q",
+      "\x1b[99999999999999999999999~",
+      "\x1b[-1;-1H",
+      "\x1bOz",
+      "\x1bO5",
+      "\x1bO\x7f",
+      "\x1b]0;a title\x07",
+      "\x1b]11;rgb:0000/0000/0000\x1b\\",
+      "\x1b]52;c;",
+      "\x1bP1$r0m\x1b\\",
+      "\x1b\x1b[A",
+      "\x1b[\x1b[B",
+      "\x9b\x41",
+      "\x8fP"};
+  static const std::vector<std::string> badUtf8 = {"\xc3",
+                                                   "\xe2\x82",
+                                                   "\xf0\x9f\x98",
+                                                   "\xff",
+                                                   "\xfe\xff",
+                                                   "\xc0\xaf",
+                                                   "\xe0\x80\xaf",
+                                                   "\xed\xa0\x80",
+                                                   "\xf4\x90\x80\x80",
+                                                   "\xf8\x88\x80\x80\x80",
+                                                   "\x80\x80",
+                                                   "\xc3\x28",
+                                                   "\xe2\x28\xa1"};
+  static const std::vector<std::string> goodUtf8 = {"\xc3\xa9", "\xe2\x82\xac", "\xe4\xb8\xad",
+                                                    "\xf0\x9f\x9a\x80"};
+
+  std::mt19937 random(seed);
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::string storm;
+  for (int i = 0; i < fragments; ++i) {
+    switch (below(7)) {
+      case 0:  // any bytes at all
+        for (std::size_t n = 1 + below(8); n > 0; --n) storm.push_back(static_cast<char>(below(256)));
+        break;
+      case 1:
+        storm += keySequences[below(keySequences.size())];
+        break;
+      case 2:
+        storm += oddSequences[below(oddSequences.size())];
+        break;
+      case 3:  // mouse reports, the old form (bytes up to 255) and the SGR form
+        if (below(2) == 0) {
+          storm += "\x1b[M";
+          for (int k = 0; k < 3; ++k) storm.push_back(static_cast<char>(32 + below(224)));
+        } else {
+          storm += "\x1b[<" + std::to_string(below(100)) + ";" + std::to_string(1 + below(300)) + ";" +
+                   std::to_string(1 + below(100)) + (below(2) == 0 ? "M" : "m");
+        }
+        break;
+      case 4:
+        storm += badUtf8[below(badUtf8.size())];
+        break;
+      case 5:
+        storm += goodUtf8[below(goodUtf8.size())];
+        break;
+      default:  // typing
+        for (std::size_t n = 1 + below(20); n > 0; --n) storm.push_back(static_cast<char>(32 + below(95)));
+    }
+  }
+  return storm;
+}
+
+void sendInPieces(PtySession& session, std::string_view bytes, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  while (!bytes.empty()) {
+    const std::size_t length = std::min<std::size_t>(bytes.size(), 1 + random() % 300);
+    session.send(bytes.substr(0, length));
+    bytes.remove_prefix(length);
+    session.pump(Millis(random() % 8));
+  }
+}
+
+std::string endByKnownKeys(PtySession& session, Millis budget) {
+  const auto until = Clock::now() + budget;
+  auto shows = [&](std::string_view text) { return session.screenText().find(text) != std::string::npos; };
+  // A key and the screen it must lead to (or the end); keys still typed ahead may take the game
+  // elsewhere first, so a screen that does not come only means looking again.
+  auto step = [&](std::string_view keys, std::string_view next) {
+    session.send(keys);
+    session.waitUntil([&] { return !session.running() || (!next.empty() && shows(next)); }, 1s);
+  };
+  while (session.running()) {
+    if (Clock::now() >= until) {
+      return "still running after " + std::to_string(budget.count()) + " ms of known keys:\n" +
+             session.screenText();
+    }
+    if (shows("Hit any key to return to system")) {
+      session.pump(600ms);  // keys are taken only after a short pause
+      step("k", "");
+    } else if (shows("Thanks for playing,")) {
+      step("q", "");
+    } else if (shows("Really Quit? (Y/N)")) {
+      step("y", "");
+    } else if (shows("Press 'S' to")) {
+      step(key::esc, "Really Quit? (Y/N)");
+    } else if (session.cursor().visible) {  // only an entry shows the cursor
+      step(key::ctrlC, "Hit any key to return to system");
+    } else if (shows("Instructions (Y/N) ?") || shows("Press any key") || shows("Press <Space> to start")) {
+      step(key::esc, "Thanks for playing,");
+    } else {
+      session.pump(200ms);  // a timed screen, or one being drawn
+    }
+  }
+  const auto status = session.waitForExit(0ms);
+  if (status == 0 || status == 1) return "";
+  return "ended with status " + std::to_string(status.value_or(-1)) + "\n" + session.screenText();
 }
 
 }  // namespace nova::e2e

@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -169,5 +170,52 @@ bool reachFirstEntry(PtySession& game, std::string_view menuKey = "n");
 // The game's screen position (row, col) in a terminal of `rows` x `cols`: centred when larger.
 inline int gameRow(int rows, int row) { return rows >= 25 ? (rows - 25) / 2 + row : row; }
 inline int gameCol(int cols, int col) { return (cols - 80) / 2 + col; }
+
+// ---- Window events and abuse
+
+// The game's rows 1-25 as the terminal shows them at its present size; a row the terminal
+// does not show (row 25 on a 24-row terminal) comes back blank.
+std::vector<std::string> gameRowsShown(const PtySession& session);
+// `cells` given at the game's positions, moved to where a terminal of `rows` x `cols` shows them.
+std::vector<Expected> centred(std::vector<Expected> cells, int rows, int cols);
+// What the terminal must show again after a window event: the game's rows as they stood
+// (rows 1 to `steadyRows`, those that do not change by themselves meanwhile), some cells with
+// their colours, the margin in the border colour, and the cursor as it was.
+struct ShownScreen {
+  std::vector<std::string> rows;
+  int steadyRows = 25;
+  int border = 0;
+  std::vector<Expected> cells;  // at the game's positions
+  bool cursorVisible = false;
+  int cursorRow = 0, cursorCol = 0, cursorShape = 0;  // at the game's position, when visible
+};
+// The screen as the terminal shows it now, once the frame being drawn has arrived whole.
+ShownScreen captureShown(PtySession& session, int border, std::vector<Expected> cells = {},
+                         int steadyRows = 25);
+// What the terminal shows otherwise than `shown`, a line each; empty when it shows it all.
+std::string differencesFrom(const PtySession& session, const ShownScreen& shown);
+// Empty once the terminal shows `shown` again within `deadline`; otherwise what differs, and the
+// screen.
+std::string notShownAgain(PtySession& session, const ShownScreen& shown, Millis deadline);
+// Empty once the terminal shows the request for a larger window, and not `gameText`, within
+// `deadline`; otherwise the screen.
+std::string noSizeRequest(PtySession& session, std::string_view gameText, Millis deadline);
+// Empty when every cell around the game's screen is a blank in `border`, the screen's border
+// colour; otherwise how many are not, and the first few.
+std::string marginMismatches(const PtySession& session, int border);
+// The window resized `changes` times, about 20 ms apart, to sizes from 60x20 to 132x50 (a
+// good part of them below 80x24), the last change to `finalRows` x `finalCols`.
+void resizeStorm(PtySession& session, std::uint32_t seed, int changes, int finalRows, int finalCols);
+// What a terminal and a careless user can send: random bytes, keys' sequences, truncated and
+// unknown escape sequences (CSI, SS3, OSC, DCS), mouse reports, typing, invalid UTF-8;
+// `fragments` of them, the same for the same seed.
+std::string byteStorm(std::uint32_t seed, int fragments);
+// Sends `bytes` in pieces of random length (sequences cut anywhere), reading output between.
+void sendInPieces(PtySession& session, std::string_view bytes, std::uint32_t seed);
+// From whatever screen the game shows, takes it to one of its own ends with the keys that
+// lead there (the quit question, the farewell screen, Ctrl+C at an entry, a key after an
+// error message), waiting out the timed screens. Empty when the game has ended with status 0
+// or 1 (now or before) within `budget`; otherwise what went wrong, with the screen.
+std::string endByKnownKeys(PtySession& session, Millis budget = 20s);
 
 }  // namespace nova::e2e
