@@ -67,79 +67,96 @@ LineEditor::Effect LineEditor::typeGroup(const std::vector<unsigned char>& chars
   return Effect{Outcome::Continue, !place(chars)};
 }
 
+namespace {
+
+// What a key that is not a character does; each has two keys, the PC's own and a control key.
+enum class Action {
+  Left, Right, WordLeft, WordRight, Home, End, DeleteToEnd, ToggleInsert, DeleteUnder, DeleteLeft,
+  Tab, EraseAll, Enter, Break, Ignore, Refuse
+};
+
+Action actionOf(std::string_view key) {
+  if (keys::isExtended(key)) {
+    const unsigned char scan = keys::scanCodeOf(key);
+    switch (scan) {
+      case keys::scan::left: return Action::Left;
+      case keys::scan::right: return Action::Right;
+      case keys::scan::ctrlLeft: return Action::WordLeft;
+      case keys::scan::ctrlRight: return Action::WordRight;
+      case keys::scan::home: return Action::Home;
+      case keys::scan::end: return Action::End;
+      case keys::scan::ctrlEnd: return Action::DeleteToEnd;
+      case keys::scan::insert: return Action::ToggleInsert;
+      case keys::scan::del: return Action::DeleteUnder;
+      case 0: return Action::Break;  // Ctrl+Break
+      case keys::scan::f11: case keys::scan::f12: return Action::Ignore;
+      default:
+        return scan >= keys::scan::f1 && scan <= keys::scan::f10 ? Action::Ignore : Action::Refuse;
+    }
+  }
+  if (key.size() != 1) return Action::Refuse;
+  switch (static_cast<unsigned char>(key[0])) {
+    case keys::ctrlB: return Action::WordLeft;
+    case keys::ctrlF: return Action::WordRight;
+    case keys::ctrlK: return Action::Home;
+    case keys::ctrlN: return Action::End;
+    case keys::ctrlE: return Action::DeleteToEnd;
+    case keys::ctrlR: return Action::ToggleInsert;
+    case keys::backspace: return Action::DeleteLeft;
+    case keys::tab: return Action::Tab;
+    case keys::escape: case keys::ctrlU: return Action::EraseAll;
+    case keys::enter: return Action::Enter;
+    case keys::ctrlC: return Action::Break;
+    case keys::lineFeed: case keys::ctrlT: return Action::Ignore;  // Ctrl+T: no key labels to show
+    default: return Action::Refuse;
+  }
+}
+
+}  // namespace
+
 LineEditor::Effect LineEditor::handleKey(std::string_view key) {
   if (key.empty()) return {};
   if (isCharacterKey(key)) return typeGroup({static_cast<unsigned char>(key[0])});
 
-  if (keys::isExtended(key)) {
-    switch (keys::scanCodeOf(key)) {
-      case keys::scan::left:
-        moveTo(cursor_ > 0 ? cursor_ - 1 : 0);
+  switch (actionOf(key)) {
+    case Action::Left: moveTo(cursor_ > 0 ? cursor_ - 1 : 0); return {};
+    case Action::Right:
+      if (cursor_ < entry_.size()) {
+        moveTo(cursor_ + 1);
         return {};
-      case keys::scan::right:
-        if (cursor_ < entry_.size()) {
-          moveTo(cursor_ + 1);
-          return {};
-        }
-        insert_ = false;
-        return typeGroup({' '});
-      case keys::scan::ctrlLeft: wordLeft(); return {};
-      case keys::scan::ctrlRight: wordRight(); return {};
-      case keys::scan::home: moveTo(0); return {};
-      case keys::scan::end: moveTo(entry_.size()); return {};
-      case keys::scan::ctrlEnd:
-        entry_.erase(cursor_);
-        insert_ = false;
-        return {};
-      case keys::scan::insert: insert_ = !insert_; return {};
-      case keys::scan::del:
-        if (cursor_ < entry_.size()) entry_.erase(cursor_, 1);
-        return {};
-      case 0:  // Ctrl+Break
-        return {Outcome::Break, false};
-      default:
-        if ((keys::scanCodeOf(key) >= keys::scan::f1 && keys::scanCodeOf(key) <= keys::scan::f10) ||
-            keys::scanCodeOf(key) == keys::scan::f11 || keys::scanCodeOf(key) == keys::scan::f12) {
-          return {};
-        }
-        return {Outcome::Continue, true};
-    }
-  }
-  if (key.size() != 1) return {Outcome::Continue, true};
-
-  switch (static_cast<unsigned char>(key[0])) {
-    case keys::enter: return {Outcome::Enter, false};
-    case keys::ctrlC: return {Outcome::Break, false};
-    case keys::lineFeed:
-    case keys::ctrlT:  // no function-key labels to show
+      }
+      insert_ = false;
+      return typeGroup({' '});
+    case Action::WordLeft: wordLeft(); return {};
+    case Action::WordRight: wordRight(); return {};
+    case Action::Home: moveTo(0); return {};
+    case Action::End: moveTo(entry_.size()); return {};
+    case Action::DeleteToEnd:
+      entry_.erase(cursor_);
+      insert_ = false;
       return {};
-    case keys::backspace:
+    case Action::ToggleInsert: insert_ = !insert_; return {};
+    case Action::DeleteUnder:
+      if (cursor_ < entry_.size()) entry_.erase(cursor_, 1);
+      return {};
+    case Action::DeleteLeft:
       if (cursor_ > 0) {
         entry_.erase(--cursor_, 1);
       } else if (!entry_.empty()) {
         entry_.erase(0, 1);
       }
       return {};
-    case keys::tab: {
-      std::vector<unsigned char> blanks(8 - cursor_ % 8, ' ');
-      return typeGroup(blanks);
-    }
-    case keys::escape:
-    case keys::ctrlU:
+    case Action::Tab: return typeGroup(std::vector<unsigned char>(8 - cursor_ % 8, ' '));
+    case Action::EraseAll:
       entry_.clear();
       moveTo(0);
       return {};
-    case keys::ctrlB: wordLeft(); return {};
-    case keys::ctrlF: wordRight(); return {};
-    case keys::ctrlK: moveTo(0); return {};
-    case keys::ctrlN: moveTo(entry_.size()); return {};
-    case keys::ctrlE:
-      entry_.erase(cursor_);
-      insert_ = false;
-      return {};
-    case keys::ctrlR: insert_ = !insert_; return {};
-    default: return {Outcome::Continue, true};
+    case Action::Enter: return {Outcome::Enter, false};
+    case Action::Break: return {Outcome::Break, false};
+    case Action::Ignore: return {};
+    case Action::Refuse: return {Outcome::Continue, true};
   }
+  return {Outcome::Continue, true};
 }
 
 }  // namespace nova
