@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "flow/shared.h"
+#include "game/waits.h"
 #include "platform/silent_speaker.h"
 #include "platform/system_clock.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/devices.h"
 #include "console/fault.h"
-#include "console/platform.h"
 #include "console/random.h"
 #include "console/screen.h"
 

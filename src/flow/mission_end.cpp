@@ -1,6 +1,6 @@
 #include "console/console.h"
 #include "flow/screens.h"
-#include "flow/shared.h"
+#include "game/waits.h"
 #include "game/palette.h"
 
 namespace nova {

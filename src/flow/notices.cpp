@@ -9,8 +9,9 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "flow/screens.h"
-#include "flow/shared.h"
+#include "game/key_click.h"
 #include "game/palette.h"
+#include "game/waits.h"
 
 namespace nova {
 

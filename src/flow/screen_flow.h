@@ -1,7 +1,7 @@
 // The dispatcher: runs one screen after another from the title until the program end.
 #pragma once
 
-#include "flow/screen_id.h"
+#include "game/screen_id.h"
 #include "mission/mission_state.h"
 
 namespace nova {

@@ -1,7 +1,7 @@
 // The screens around the missions, each run by the dispatcher and returning what follows.
 #pragma once
 
-#include "flow/screen_id.h"
+#include "game/screen_id.h"
 
 namespace nova {
 

@@ -7,9 +7,9 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "flow/screens.h"
-#include "flow/shared.h"
 #include "flow/title_art.h"
 #include "game/palette.h"
+#include "game/waits.h"
 #include "mission/mission_state.h"
 
 namespace nova {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "flow/screen_id.h"
+#include "game/screen_id.h"
 
 namespace nova {
 

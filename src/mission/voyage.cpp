@@ -2,8 +2,9 @@
 
 #include "console/console.h"
 #include "console/single.h"
-#include "flow/shared.h"
+#include "game/mission_header.h"
 #include "game/palette.h"
+#include "game/waits.h"
 #include "mission/mission_state.h"
 #include "mission/stages.h"
 

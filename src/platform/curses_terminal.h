@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "console/platform.h"
+#include "console/devices.h"
 #include "console/screen.h"
 #include "platform/key_decoder.h"
 

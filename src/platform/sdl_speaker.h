@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "console/platform.h"
+#include "console/devices.h"
 #include "platform/tone_synth.h"
 
 namespace nova {

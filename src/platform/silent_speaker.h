@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/platform.h"
+#include "console/devices.h"
 
 namespace nova {
 

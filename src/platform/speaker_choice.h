@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "console/platform.h"
+#include "console/devices.h"
 
 namespace nova {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/platform.h"
+#include "console/devices.h"
 
 namespace nova {
 

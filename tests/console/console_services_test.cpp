@@ -6,7 +6,8 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/single.h"
-#include "flow/shared.h"
+#include "game/key_click.h"
+#include "game/waits.h"
 #include "support/golden.h"
 #include "support/headless.h"
 

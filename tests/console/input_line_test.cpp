@@ -215,7 +215,9 @@ TEST(InputLine, EntryThatEndsInColumn80IsEndedByOneLineEnd) {
     EXPECT_EQ(s.cursorRow(), c.nextRow);
     EXPECT_EQ(rowOf(s, c.nextRow), "To Life Support");
     EXPECT_EQ(rowOf(s, 1) == "top", !c.scrolledOnce);
-    if (c.row == 24) EXPECT_EQ(rowOf(s, 22), "") << "one scroll, not two";
+    if (c.row == 24) {
+      EXPECT_EQ(rowOf(s, 22), "") << "one scroll, not two";
+    }
   }
 }
 

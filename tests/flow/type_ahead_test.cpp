@@ -42,7 +42,9 @@ TEST(TypeAhead, KeyPressedAfterABurstOrAPasteActsWithinTwoAndAHalfSeconds) {
       h.terminal.typeAt(pressedAt, {c.key});
       EXPECT_EQ(c.show(h.console, mission), c.next);
       EXPECT_LE(h.clock.elapsedSeconds() - pressedAt, longestDelay);
-      if (pasted >= 100) EXPECT_GT(h.terminal.bells(), 0) << "a key that finds the store full rings the bell";
+      if (pasted >= 100) {
+        EXPECT_GT(h.terminal.bells(), 0) << "a key that finds the store full rings the bell";
+      }
     }
   }
 }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.h"
-#include "flow/screen_id.h"
+#include "console/devices.h"
+#include "game/screen_id.h"
 #include "monkey/sensible_answers.h"
 #include "support/headless.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "console/platform.h"
-#include "flow/screen_id.h"
+#include "console/devices.h"
+#include "game/screen_id.h"
 
 namespace nova {
 class Screen;

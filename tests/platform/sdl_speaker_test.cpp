@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "flow/shared.h"
+#include "game/key_click.h"
 #include "platform/scoped_env.h"
 #include "platform/silent_speaker.h"
 #include "platform/speaker_choice.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/platform.h"
+#include "console/devices.h"
 
 namespace nova::test {
 

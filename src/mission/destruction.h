@@ -2,7 +2,7 @@
 // by 60 characters over a field of stars.
 #pragma once
 
-#include "flow/screen_id.h"
+#include "game/screen_id.h"
 
 namespace nova {
 

@@ -1,11 +1,11 @@
-#include "pictures/destruction.h"
+#include "mission/destruction.h"
 
 #include <cstddef>
 #include <string_view>
 
 #include "console/console.h"
-#include "flow/shared.h"
 #include "game/palette.h"
+#include "game/waits.h"
 #include "mission/voyage.h"
 #include "pictures/destruction_frames.h"
 

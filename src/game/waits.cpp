@@ -1,24 +1,15 @@
-#include "flow/shared.h"
+#include "game/waits.h"
 
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/single.h"
-#include "game/palette.h"
+#include "game/key_click.h"
 
 namespace nova {
 
-using namespace palette;
-
 namespace {
-constexpr float clickTicks = 0.5f;
 constexpr Extended secondsPerDay = 86400;
 }  // namespace
-
-void keyClick(Console& console) {
-  console.tone(300, clickTicks);
-  console.tone(250, clickTicks);
-  console.tone(200, clickTicks);
-}
 
 void waitSince(Console& console, float mark, float seconds) {
   for (;;) {
@@ -44,15 +35,6 @@ bool waitForKey(Console& console) {
   if (keys::isEscape(nextKey(console))) return true;
   keyClick(console);
   return false;
-}
-
-void drawMissionHeader(Console& console) {
-  console.setColor(white);
-  console.locate(2, 34);
-  console.printLine("Novacaduceus");
-  console.setColor(lightCyan);
-  console.locate(3, 34);
-  console.printLine("~~~~~~~~~~~~");
 }
 
 }  // namespace nova

@@ -1,7 +1,7 @@
 // The destruction animation: its frames as data (the given ones, where stars and ship may
 // stand in each, how the pieces move from frame to frame) and the animation played through
 // the headless console (heading, every frame in its colours, the waits, the cursor).
-#include "pictures/destruction.h"
+#include "mission/destruction.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "console/screen.h"
-#include "flow/screen_id.h"
+#include "game/screen_id.h"
 #include "pictures/destruction_frames.h"
 #include "support/golden.h"
 #include "support/headless.h"
