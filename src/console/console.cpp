@@ -173,7 +173,7 @@ std::string Console::nextKeyBlocking(CursorShape shape) {
   for (;;) {
     takeArrivedKeys(0);
     if (!keys_.empty()) break;
-    idle(untilKey);
+    idle(keyWaitSeconds);
   }
   cursor_ = CursorShape::Hidden;
   std::string key = std::move(keys_.front());
@@ -293,7 +293,7 @@ std::optional<double> Console::checkedValueOf(std::string_view text) {
 
 // ---- Clock, tones, random numbers -----------------------------------------------------
 
-float Console::clock() { return store(static_cast<Extended>(clock_.hundredthsOfDay()) / 100); }
+float Console::clock() { return toSingleChecked(static_cast<Extended>(clock_.hundredthsOfDay()) / 100); }
 
 void Console::tone(int frequency, float ticks) {
   if (!(ticks >= 0 && ticks <= 65535) || (frequency != 0 && (frequency < 37 || frequency > 32767))) {

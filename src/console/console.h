@@ -52,7 +52,7 @@ class Console {
   // and polls exactly as a busy loop would; the process only sleeps in between.
   void idle(float atMostSeconds = 0);
   // For key loops: nothing but a key (or a signal, which wakes the terminal) ends them.
-  static constexpr float untilKey = 0.5f;
+  static constexpr float keyWaitSeconds = 0.5f;
 
   // The error procedure: message, "Hit any key to return to system", a key, the end.
   [[noreturn]] void fail(FaultKind kind);

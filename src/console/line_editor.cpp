@@ -44,7 +44,7 @@ bool LineEditor::place(const std::vector<unsigned char>& chars) {
   return true;
 }
 
-void LineEditor::moveTo(std::size_t position) {
+void LineEditor::moveLeavingInsert(std::size_t position) {
   cursor_ = position;
   insert_ = false;
 }
@@ -53,14 +53,14 @@ void LineEditor::wordLeft() {
   std::size_t p = cursor_;
   while (p > 0 && !isWordChar(entry_[p - 1])) --p;
   while (p > 0 && isWordChar(entry_[p - 1])) --p;
-  moveTo(p);
+  moveLeavingInsert(p);
 }
 
 void LineEditor::wordRight() {
   std::size_t p = cursor_;
   while (p < entry_.size() && isWordChar(entry_[p])) ++p;
   while (p < entry_.size() && !isWordChar(entry_[p])) ++p;
-  moveTo(p);
+  moveLeavingInsert(p);
 }
 
 LineEditor::Effect LineEditor::typeGroup(const std::vector<unsigned char>& chars) {
@@ -119,18 +119,18 @@ LineEditor::Effect LineEditor::handleKey(std::string_view key) {
   if (isCharacterKey(key)) return typeGroup({static_cast<unsigned char>(key[0])});
 
   switch (actionOf(key)) {
-    case Action::Left: moveTo(cursor_ > 0 ? cursor_ - 1 : 0); return {};
+    case Action::Left: moveLeavingInsert(cursor_ > 0 ? cursor_ - 1 : 0); return {};
     case Action::Right:
       if (cursor_ < entry_.size()) {
-        moveTo(cursor_ + 1);
+        moveLeavingInsert(cursor_ + 1);
         return {};
       }
       insert_ = false;
       return typeGroup({' '});
     case Action::WordLeft: wordLeft(); return {};
     case Action::WordRight: wordRight(); return {};
-    case Action::Home: moveTo(0); return {};
-    case Action::End: moveTo(entry_.size()); return {};
+    case Action::Home: moveLeavingInsert(0); return {};
+    case Action::End: moveLeavingInsert(entry_.size()); return {};
     case Action::DeleteToEnd:
       entry_.erase(cursor_);
       insert_ = false;
@@ -149,7 +149,7 @@ LineEditor::Effect LineEditor::handleKey(std::string_view key) {
     case Action::Tab: return typeGroup(std::vector<unsigned char>(8 - cursor_ % 8, ' '));
     case Action::EraseAll:
       entry_.clear();
-      moveTo(0);
+      moveLeavingInsert(0);
       return {};
     case Action::Enter: return {Outcome::Enter, false};
     case Action::Break: return {Outcome::Break, false};

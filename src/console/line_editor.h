@@ -35,7 +35,7 @@ class LineEditor {
 
  private:
   bool place(const std::vector<unsigned char>& chars);
-  void moveTo(std::size_t position);
+  void moveLeavingInsert(std::size_t position);
   void wordLeft();
   void wordRight();
 

@@ -7,15 +7,15 @@
 
 namespace nova {
 
-std::optional<float> tryStore(Extended value) {
+std::optional<float> toSingleIfFits(Extended value) {
   if (std::isnan(value)) return std::nullopt;
   const float rounded = static_cast<float>(value);
   if (std::isinf(rounded)) return std::nullopt;
   return rounded;
 }
 
-float store(Extended value) {
-  const auto stored = tryStore(value);
+float toSingleChecked(Extended value) {
+  const auto stored = toSingleIfFits(value);
   if (!stored) raise(FaultKind::Overflow);
   return *stored;
 }

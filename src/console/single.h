@@ -1,6 +1,6 @@
 // Numbers as the game keeps them: fields are single precision, arithmetic between
 // stores runs in extended precision (long double), and every store goes through
-// store(), which refuses what single precision cannot hold.
+// toSingleChecked(), which refuses what single precision cannot hold.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,9 @@ namespace nova {
 using Extended = long double;
 
 // Rounds to nearest single; a value beyond the single range (or not a number) is an Overflow fault.
-float store(Extended value);
+float toSingleChecked(Extended value);
 // The same test without the fault, for the player's own typing.
-std::optional<float> tryStore(Extended value);
+std::optional<float> toSingleIfFits(Extended value);
 
 // The largest whole number not above x.
 Extended floorOf(Extended x);

@@ -107,7 +107,7 @@ ScreenId showMissionMenu(Console& console, MissionState& mission) {
     console.locate(5, 30);
     console.printLine("Instructions (Y/N) ?");
     setPulseColour(console, pulseStep);
-    pulseStep = store(static_cast<Extended>(pulseStep) + 1);
+    pulseStep = toSingleChecked(static_cast<Extended>(pulseStep) + 1);
     if (pulseStep > 6) pulseStep = 1;
     waitSeconds(console, pulseSeconds);
 

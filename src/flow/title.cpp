@@ -102,7 +102,7 @@ QuitAnswer confirmQuit(Console& console) {
     const std::string key = console.pollKey();
     if (keys::isLetter(key, 'n')) return QuitAnswer::No;
     if (keys::isLetter(key, 'y')) return QuitAnswer::Yes;
-    console.idle(Console::untilKey);
+    console.idle(Console::keyWaitSeconds);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "game/mission_header.h"
 #include "game/palette.h"
 #include "mission/mission_state.h"
+#include "mission/report_line.h"
 #include "mission/stages.h"
 #include "pictures/pictures.h"
 
@@ -27,7 +28,7 @@ void indented(Console& console, int blanks, std::string_view text) {
 }  // namespace
 
 ScreenId runArrival(Console& console, MissionState& m) {
-  m.days = store(floorOf(divide(m.distance, m.velocity)));
+  m.days = toSingleChecked(floorOf(divide(m.distance, m.velocity)));
   openReport(console);
   console.setColor(yellow);
   printNumberSentence(console, 10, "Arrived in", m.days, "days");
@@ -37,10 +38,10 @@ ScreenId runArrival(Console& console, MissionState& m) {
   console.setColor(lightGreen);
   console.spaces(10);
   if (late) {
-    console.printNumber(store(floorOf(static_cast<Extended>(m.days) - m.timeLimit)));
+    console.printNumber(toSingleChecked(floorOf(static_cast<Extended>(m.days) - m.timeLimit)));
     console.printLine("days late !");
   } else if (m.days < m.timeLimit) {
-    console.printNumber(store(floorOf(static_cast<Extended>(m.timeLimit) - m.days)));
+    console.printNumber(toSingleChecked(floorOf(static_cast<Extended>(m.timeLimit) - m.days)));
     console.printLine("days early");
   } else {
     console.printLine("Right on time!");

@@ -4,6 +4,7 @@
 #include "game/mission_header.h"
 #include "game/palette.h"
 #include "mission/mission_state.h"
+#include "mission/report_line.h"
 #include "mission/stages.h"
 
 namespace nova {
@@ -14,9 +15,9 @@ namespace {
 
 void rollMission(Console& console, MissionState& m) {
   console.seedRandom(console.clock());
-  m.distance = store(floorOf(static_cast<Extended>(console.random(1)) * 200) + 101);
-  m.energy = store(floorOf(static_cast<Extended>(console.random(1)) * 300) + 501);
-  m.timeLimit = store(floorOf(squareRoot(static_cast<Extended>(m.energy) / 5) * 1.5L + 6.75L));
+  m.distance = toSingleChecked(floorOf(static_cast<Extended>(console.random(1)) * 200) + 101);
+  m.energy = toSingleChecked(floorOf(static_cast<Extended>(console.random(1)) * 300) + 501);
+  m.timeLimit = toSingleChecked(floorOf(squareRoot(static_cast<Extended>(m.energy) / 5) * 1.5L + 6.75L));
 }
 
 void drawDistributionScreen(Console& console, const MissionState& m) {
@@ -47,7 +48,7 @@ bool takeDivision(Console& console, MissionState& m) {
   m.shields = *shields;
   if (static_cast<Extended>(m.engines) + m.lifeSupport + m.shields > m.energy) return false;
   const auto surplus =
-      tryStore(static_cast<Extended>(m.energy) - m.engines - m.lifeSupport - m.shields);
+      toSingleIfFits(static_cast<Extended>(m.energy) - m.engines - m.lifeSupport - m.shields);
   if (!surplus) return false;
   m.surplus = *surplus;
   return m.engines >= 1 && m.lifeSupport >= 1 && m.shields >= 1;
@@ -61,8 +62,8 @@ ScreenId runDistribution(Console& console, MissionState& m) {
   do drawDistributionScreen(console, m);
   while (!takeDivision(console, m));
 
-  m.velocity = store(floorOf(squareRoot(m.engines) + 0.5L));
-  m.days = store(floorOf(divide(m.distance, m.velocity) + 0.5L));
+  m.velocity = toSingleChecked(floorOf(squareRoot(m.engines) + 0.5L));
+  m.days = toSingleChecked(floorOf(divide(m.distance, m.velocity) + 0.5L));
   console.setColor(yellow);
   printNumberSentence(console, 12, "Your velocity is", m.velocity, "parsec per day.");
   console.spaces(12);

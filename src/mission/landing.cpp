@@ -55,9 +55,9 @@ void outcomeLine(Console& console, int colour, int blanks, std::string_view text
 }  // namespace
 
 ScreenId runOrbit(Console& console, MissionState& m) {
-  m.gravityLevel = store(floorOf(static_cast<Extended>(console.random(1)) * 15) + 1);
+  m.gravityLevel = toSingleChecked(floorOf(static_cast<Extended>(console.random(1)) * 15) + 1);
   m.gravityLabel = gravityLabelOf(m.gravityLevel);
-  m.atmosphereLevel = store(floorOf(static_cast<Extended>(console.random(0)) * 15) + 1);
+  m.atmosphereLevel = toSingleChecked(floorOf(static_cast<Extended>(console.random(0)) * 15) + 1);
   m.atmosphereLabel = atmosphereLabelOf(m.atmosphereLevel);
   while (!takeLandingEnergy(console, m)) {
   }
@@ -92,7 +92,7 @@ ScreenId runLanded(Console& console, MissionState& m) {
   drawPicture(console, GroundLine);
   outcomeLine(console, white, 32, "Well done !!");
   console.printLine();
-  const float left = store(static_cast<Extended>(m.surplus) - m.shields - m.boosters);
+  const float left = toSingleChecked(static_cast<Extended>(m.surplus) - m.shields - m.boosters);
   if (left <= 20) {
     outcomeLine(console, lightCyan, 13, "Pity you don't have enough energy to open the door !");
     outcomeLine(console, lightCyan, 11, "But some of the inhabitants of the planet did manage to");

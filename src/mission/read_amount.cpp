@@ -16,15 +16,7 @@ std::optional<float> readAmount(Console& console, std::string_view prompt) {
   const std::optional<double> value = console.checkedValueOf(typed);
   console.setColor(yellow);
   if (!value) return std::nullopt;
-  return tryStore(*value);
-}
-
-void printNumberSentence(Console& console, int blanks, std::string_view before, float number,
-                         std::string_view after) {
-  console.spaces(blanks);
-  console.print(before);
-  console.printNumber(number);
-  console.printLine(after);
+  return toSingleIfFits(*value);
 }
 
 }  // namespace nova

@@ -25,9 +25,4 @@ ScreenId runLanded(Console& console, MissionState& mission);
 // the caller treats that like a division that breaks a rule.
 std::optional<float> readAmount(Console& console, std::string_view prompt);
 
-// One line of a report: `blanks` blanks, a text, a number (with its sign place and one
-// blank after it), a text, and the line end.
-void printNumberSentence(Console& console, int blanks, std::string_view before, float number,
-                         std::string_view after);
-
 }  // namespace nova

@@ -19,7 +19,7 @@ static_assert(textOf(VoyageEvent::XRayDamage).name.size() == 27);
 
 constexpr float eventChance = 0.6f;
 
-Extended fresh(Console& console) { return console.random(1); }
+Extended nextFraction(Console& console) { return console.random(1); }
 
 void printEventLine(Console& console, VoyageEvent event) {
   console.setColor(lightGreen);
@@ -33,16 +33,16 @@ void printEventLine(Console& console, VoyageEvent event) {
 bool applyEvent(Console& console, MissionState& m, VoyageEvent event) {
   switch (event) {
     case VoyageEvent::AsteroidStorm:
-      m.shields = store(m.shields - 20 - floorOf(fresh(console) * 40));
+      m.shields = toSingleChecked(m.shields - 20 - floorOf(nextFraction(console) * 40));
       return m.shields > 0;
     case VoyageEvent::ComputerBreakdown:
-      m.distance = store(floorOf(fresh(console) * 20) + m.distance + 1);
+      m.distance = toSingleChecked(floorOf(nextFraction(console) * 20) + m.distance + 1);
       return true;
     case VoyageEvent::EngineTrouble:
-      m.velocity = store(m.velocity - static_cast<Extended>(m.velocity) / 10 - 0.5L);
+      m.velocity = toSingleChecked(m.velocity - static_cast<Extended>(m.velocity) / 10 - 0.5L);
       return true;
     case VoyageEvent::XRayDamage:
-      m.lifeSupport = store(m.lifeSupport - floorOf(fresh(console) * 40 + 20));
+      m.lifeSupport = toSingleChecked(m.lifeSupport - floorOf(nextFraction(console) * 40 + 20));
       return true;
   }
   return true;
@@ -61,10 +61,10 @@ ScreenId runInFlight(Console& console, MissionState& m) {
   console.printLine();
 
   console.seedRandom(console.clock());
-  m.eventCount = store(floorOf(fresh(console) * 9) + 7);
-  for (m.eventTurn = 1; m.eventTurn <= m.eventCount; m.eventTurn = store(m.eventTurn + 1.0L)) {
+  m.eventCount = toSingleChecked(floorOf(nextFraction(console) * 9) + 7);
+  for (m.eventTurn = 1; m.eventTurn <= m.eventCount; m.eventTurn = toSingleChecked(m.eventTurn + 1.0L)) {
     if (console.random(1) <= eventChance) {
-      m.eventKind = store(floorOf(fresh(console) * 4) + 1);
+      m.eventKind = toSingleChecked(floorOf(nextFraction(console) * 4) + 1);
       const auto event = static_cast<VoyageEvent>(static_cast<int>(m.eventKind));
       printEventLine(console, event);
       if (!applyEvent(console, m, event)) return ScreenId::Destruction;

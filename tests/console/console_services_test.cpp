@@ -146,12 +146,12 @@ TEST(Numbers, FloorStoreAndFaults) {
   float v = 10;
   const float expected[] = {8.5f, 7.15f, 5.935f};
   for (float want : expected) {
-    v = store(v - static_cast<Extended>(v) / 10 - 0.5L);
+    v = toSingleChecked(v - static_cast<Extended>(v) / 10 - 0.5L);
     EXPECT_FLOAT_EQ(v, want);
   }
-  EXPECT_THROW(store(1e39L), Fault);
-  EXPECT_FALSE(tryStore(-1e39L));
-  EXPECT_TRUE(tryStore(3.4e38L));
+  EXPECT_THROW(toSingleChecked(1e39L), Fault);
+  EXPECT_FALSE(toSingleIfFits(-1e39L));
+  EXPECT_TRUE(toSingleIfFits(3.4e38L));
   EXPECT_THROW(divide(1, 0), Fault);
   EXPECT_THROW(squareRoot(-1), Fault);
 }

@@ -1,0 +1,15 @@
+#include "mission/report_line.h"
+
+#include "console/console.h"
+
+namespace nova {
+
+void printNumberSentence(Console& console, int blanks, std::string_view before, float number,
+                         std::string_view after) {
+  console.spaces(blanks);
+  console.print(before);
+  console.printNumber(number);
+  console.printLine(after);
+}
+
+}  // namespace nova
