@@ -1,9 +1,12 @@
 # Thin wrapper over CMake: make · make play · make test · make bench · make install
 PRESET ?= default
-BUILD  := build/cmake
+# The preset's build tree and where it puts the game (CMakePresets.json): the default preset
+# builds in build/cmake and puts the game in build/, every other preset uses build/<preset>.
+BUILD  := $(if $(filter default,$(PRESET)),build/cmake,build/$(PRESET))
+GAME   := $(if $(filter default,$(PRESET)),build,build/$(PRESET))/novacaduceus
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build play test sanitized bench install deps clean
+.PHONY: all build play test sanitized bench soak fuzz fuzz-smoke install deps clean
 
 all: build
 
@@ -15,7 +18,7 @@ build:
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 play: deps build
-	@build/novacaduceus
+	@$(GAME)
 
 # Every test: the unit and scripted tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then all of them, the real binary's included.
@@ -32,6 +35,22 @@ sanitized:
 
 bench: deps build
 	@scripts/run-bench $(BUILD)
+
+# Only the long runs of the headless game: 10,000 missions in a row, then a million random keys.
+# Then a minute of random play of the real binary under Bombadil (skipped without node and npm).
+soak: deps build
+	@$(BUILD)/bench/nova_soak
+	@$(BUILD)/tests/nova_monkey --keys 1000000 $(if $(NOVA_MONKEY_SEED),--seed $(NOVA_MONKEY_SEED))
+	@scripts/bombadil-run
+
+# The libFuzzer targets, built with clang into build/fuzz (run one longer as scripts/fuzz-smoke says).
+fuzz:
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+# Every fuzz target for a few seconds from its seed corpus; fails on any crash.
+fuzz-smoke:
+	@scripts/fuzz-smoke
 
 install: build
 	@cmake --install $(BUILD)

@@ -216,6 +216,15 @@ CursesTerminal::CursesTerminal() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder_ = KeyDecoder(KeyDecoder::escTimeoutFrom(std::getenv("ESCDELAY")), utf8_);
 
+  setUpSignals();
+  startCurses();
+  setUpColours();
+  setUpCursorStyle();
+  curs_set(0);
+  cursorVisibility_ = 0;
+}
+
+void CursesTerminal::setUpSignals() {
   if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = 1;
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -224,7 +233,9 @@ CursesTerminal::CursesTerminal() {
   }
   // Before newterm: ncurses then leaves these signals to us.
   installHandlers();
+}
 
+void CursesTerminal::startCurses() {
   use_tioctl(TRUE);  // the size from the terminal, not from stale LINES/COLUMNS
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) {
@@ -260,7 +271,9 @@ CursesTerminal::CursesTerminal() {
   typeahead(-1);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
+}
 
+void CursesTerminal::setUpColours() {
   if (has_colors() && start_color() == OK) {
     palette_ = COLORS >= 256 ? Palette::Xterm256 : COLORS >= 16 ? Palette::Ansi16 : Palette::Ansi8;
     // Every cell is drawn with a pair of its own, black background included. Pair 0, which
@@ -268,7 +281,9 @@ CursesTerminal::CursesTerminal() {
     // costs one reset of the attributes rather than a reset plus two colours.
     assume_default_colors(-1, -1);
   }
+}
 
+void CursesTerminal::setUpCursorStyle() {
   // The cursor's shape by DECSCUSR where the terminal is known to take it.
   const std::string styleCap = capability("Ss");
   const char* term = std::getenv("TERM");
@@ -286,9 +301,6 @@ CursesTerminal::CursesTerminal() {
   restore += withoutPadding(capability("cnorm"));
   if (!cursorStyleReset_.empty()) restore += cursorStyleReset_;
   setRestoreBytes(restore);
-
-  curs_set(0);
-  cursorVisibility_ = 0;
 }
 
 CursesTerminal::~CursesTerminal() {

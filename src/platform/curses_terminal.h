@@ -49,6 +49,13 @@ class CursesTerminal : public Terminal {
     unsigned attrs;
   };
 
+  // The constructor's steps: the signal handlers and the wake-up pipe; ncurses on the
+  // terminal's own screen in raw mode; the palette; the cursor's shapes and what restores the
+  // terminal from a signal handler.
+  void setUpSignals();
+  void startCurses();
+  void setUpColours();
+  void setUpCursorStyle();
   // Resize, continue and suspend requests noted by the signal handlers; true when the window
   // changed (resized, or given back after a suspend) and wants a full redraw.
   bool serviceSignals();
