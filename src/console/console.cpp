@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "console/entry_layout.h"
 #include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/number_text.h"
@@ -194,85 +195,35 @@ std::string Console::inputLine() {
   }
 }
 
-std::string Console::editLine() {
-  LineEditor editor;
-  const EntryScope inEntry(inEntry_);
-  // Where each character of the entry stands, recorded when it is first laid out by the
-  // screen's own writing rules (so a row that ends at column 80 leaves the cursor at column
-  // 81, and an entry on row 25 stays there until it wraps). Rows 1-24 move up as the screen
-  // scrolls; row 25 never moves.
-  struct Place {
-    int row, col;
-  };
-  Place origin{screen_.cursorRow(), screen_.cursorCol()};
-  std::vector<Place> laidOut;
-  std::uint64_t scrolls = screen_.scrollCount();
-  auto followScrolls = [&] {
-    const auto by = static_cast<int>(screen_.scrollCount() - scrolls);
-    scrolls = screen_.scrollCount();
-    if (by == 0) return;
-    auto shift = [by](Place& p) {
-      if (p.row <= Screen::viewportRows) p.row -= by;
-    };
-    shift(origin);
-    for (Place& p : laidOut) shift(p);
-  };
-  // The writing position in front of the character at `index`: its own cell once laid out,
-  // otherwise just behind the character before it.
-  auto placeOf = [&](std::size_t index) {
-    if (index < laidOut.size()) return laidOut[index];
-    if (index == 0) return origin;
-    return Place{laidOut[index - 1].row, laidOut[index - 1].col + 1};
-  };
-  // The cursor stands behind the last character at the end of the entry, in front of the
-  // character under it elsewhere.
-  auto showCursorAt = [&](std::size_t index) {
-    const Place p = index == editor.entry().size() ? placeOf(index) : laidOut[index];
-    if (p.row >= 1) screen_.moveCursor(p.row, p.col);
-  };
-  std::string shown;
-  auto redraw = [&](const std::string& entry) {
-    std::size_t first = 0;
-    while (first < shown.size() && first < entry.size() && shown[first] == entry[first]) ++first;
-    const std::size_t last = std::max(shown.size(), entry.size());
-    for (std::size_t i = first; i < last; ++i) {
-      const auto ch = static_cast<unsigned char>(i < entry.size() ? entry[i] : ' ');
-      const Place p = placeOf(i);
-      if (p.row < 1) continue;  // scrolled off the top
-      screen_.moveCursor(p.row, p.col);
-      screen_.writeChar(ch);
-      if (i >= laidOut.size()) {
-        followScrolls();
-        laidOut.push_back({screen_.cursorRow(), screen_.cursorCol() - 1});
-      }
-    }
-    shown = entry;
-  };
+LineEditor::Effect Console::editWith(LineEditor& editor, const std::string& key) {
+  if (!LineEditor::isCharacterKey(key)) return editor.handleKey(key);
+  // Characters that were waiting behind this one go in with it, as one group.
+  std::vector<unsigned char> group{static_cast<unsigned char>(key[0])};
+  while (group.size() < LineEditor::typeAheadGroup && !keys_.empty() &&
+         LineEditor::isCharacterKey(keys_.front())) {
+    group.push_back(static_cast<unsigned char>(keys_.front()[0]));
+    keys_.pop_front();
+  }
+  return editor.typeGroup(group);
+}
 
+std::string Console::editLine() {
+  const EntryScope inEntry(inEntry_);
+  LineEditor editor;
+  EntryLayout layout(screen_);
   for (;;) {
-    showCursorAt(editor.cursor());
+    layout.placeCursor(editor.cursor());
     const std::string key =
         nextKeyBlocking(editor.insertMode() ? CursorShape::Insert : CursorShape::Overwrite);
-    LineEditor::Effect effect;
-    if (LineEditor::isCharacterKey(key)) {
-      std::vector<unsigned char> group{static_cast<unsigned char>(key[0])};
-      while (group.size() < LineEditor::typeAheadGroup && !keys_.empty() &&
-             LineEditor::isCharacterKey(keys_.front())) {
-        group.push_back(static_cast<unsigned char>(keys_.front()[0]));
-        keys_.pop_front();
-      }
-      effect = editor.typeGroup(group);
-    } else {
-      effect = editor.handleKey(key);
-    }
+    const LineEditor::Effect effect = editWith(editor, key);
     if (effect.beep) beep();
     if (effect.outcome == LineEditor::Outcome::Break) {
-      showCursorAt(editor.entry().size());
+      layout.placeCursor(editor.entry().size());
       breakProgram();
     }
-    redraw(editor.entry());
+    layout.show(editor.entry());
     if (effect.outcome == LineEditor::Outcome::Enter) {
-      showCursorAt(editor.cursor());
+      layout.placeCursor(editor.cursor());
       screen_.lineEnd();
       return editor.entry();
     }

@@ -11,6 +11,7 @@
 
 #include "console/devices.h"
 #include "console/fault.h"
+#include "console/line_editor.h"
 #include "console/random.h"
 #include "console/screen.h"
 
@@ -69,7 +70,10 @@ class Console {
   std::string nextKeyBlocking(CursorShape shape);
   void discardKeys();
   void beep() { terminal_.bell(); }
+  // The line editor of inputLine, until Enter; returns the entry.
   std::string editLine();
+  // One key into the editor; a character takes the characters typed ahead behind it along.
+  LineEditor::Effect editWith(LineEditor& editor, const std::string& key);
   [[noreturn]] void breakProgram();
   [[noreturn]] void hitAnyKeyAndExit(int status);
 
