@@ -26,31 +26,32 @@ struct ScanCodes {
   unsigned char plain, shift, ctrl, alt;
 };
 
-constexpr std::array<ScanCodes, 22> scanCodes = {{
-    // plain shift ctrl  alt
-    {59, 84, 94, 104},     // F1
-    {60, 85, 95, 105},     // F2
-    {61, 86, 96, 106},     // F3
-    {62, 87, 97, 107},     // F4
-    {63, 88, 98, 108},     // F5
-    {64, 89, 99, 109},     // F6
-    {65, 90, 100, 110},    // F7
-    {66, 91, 101, 111},    // F8
-    {67, 92, 102, 112},    // F9
-    {68, 93, 103, 113},    // F10
-    {133, 135, 137, 139},  // F11
-    {134, 136, 138, 140},  // F12
-    {71, 71, 119, 151},    // Home
-    {72, 72, 141, 152},    // Up
-    {73, 73, 132, 153},    // PageUp
-    {75, 75, 115, 155},    // Left
-    {77, 77, 116, 157},    // Right
-    {79, 79, 117, 159},    // End
-    {80, 80, 145, 160},    // Down
-    {81, 81, 118, 161},    // PageDown
-    {82, 82, 146, 162},    // Insert
-    {83, 83, 147, 163},    // Delete
-}};
+constexpr ScanCodes functionKey(int n) {  // F1 to F10
+  const auto at = static_cast<unsigned char>(n - 1);
+  return {static_cast<unsigned char>(keys::scan::f1 + at), static_cast<unsigned char>(keys::scan::shiftF1 + at),
+          static_cast<unsigned char>(keys::scan::ctrlF1 + at), static_cast<unsigned char>(keys::scan::altF1 + at)};
+}
+
+constexpr std::array<ScanCodes, 22> scanCodes = [] {
+  using namespace keys::scan;
+  return std::array<ScanCodes, 22>{{
+      // plain     shift     ctrl          alt
+      functionKey(1), functionKey(2), functionKey(3), functionKey(4), functionKey(5),
+      functionKey(6), functionKey(7), functionKey(8), functionKey(9), functionKey(10),
+      {f11,      shiftF11, ctrlF11,      altF11},
+      {f12,      shiftF12, ctrlF12,      altF12},
+      {home,     home,     ctrlHome,     altHome},
+      {up,       up,       ctrlUp,       altUp},
+      {pageUp,   pageUp,   ctrlPageUp,   altPageUp},
+      {left,     left,     ctrlLeft,     altLeft},
+      {right,    right,    ctrlRight,    altRight},
+      {end,      end,      ctrlEnd,      altEnd},
+      {down,     down,     ctrlDown,     altDown},
+      {pageDown, pageDown, ctrlPageDown, altPageDown},
+      {insert,   insert,   ctrlInsert,   altInsert},
+      {del,      del,      ctrlDel,      altDel},
+  }};
+}();
 
 // Modifier bits as xterm numbers them in its parameter (value − 1).
 constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4;
@@ -66,9 +67,9 @@ std::string namedKey(Named key, int modifiers) {
 // The scan codes of the letter keys, row by row of the keyboard.
 std::optional<unsigned char> letterScanCode(unsigned char ch) {
   static constexpr std::array<std::pair<std::string_view, unsigned char>, 3> rows = {{
-      {"QWERTYUIOP", 16},
-      {"ASDFGHJKL", 30},
-      {"ZXCVBNM", 44},
+      {"QWERTYUIOP", keys::scan::firstLetterRow},
+      {"ASDFGHJKL", keys::scan::secondLetterRow},
+      {"ZXCVBNM", keys::scan::thirdLetterRow},
   }};
   if (ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
   for (const auto& [letters, first] : rows) {
@@ -81,16 +82,16 @@ std::optional<unsigned char> letterScanCode(unsigned char ch) {
 // What Alt with a character key gives: letters, digits, '-' and '='; nothing for the rest.
 std::optional<unsigned char> altScanCode(unsigned char ch) {
   if (auto letter = letterScanCode(ch)) return letter;
-  if (ch >= '1' && ch <= '9') return static_cast<unsigned char>(120 + (ch - '1'));
-  if (ch == '0') return 129;
-  if (ch == '-') return 130;
-  if (ch == '=') return 131;
+  if (ch >= '1' && ch <= '9') return static_cast<unsigned char>(keys::scan::alt1 + (ch - '1'));
+  if (ch == '0') return keys::scan::alt0;
+  if (ch == '-') return keys::scan::altMinus;
+  if (ch == '=') return keys::scan::altEquals;
   return std::nullopt;
 }
 
 std::string plainKey(unsigned char byte) {
   if (byte == 127 || byte == 8) return keys::character(keys::backspace);
-  if (byte == 0) return keys::extended(3);  // Ctrl+@ (Ctrl+Space) as the PC reports it
+  if (byte == 0) return keys::extended(keys::scan::ctrlAt);  // Ctrl+@ (Ctrl+Space) as the PC reports it
   return keys::character(byte);
 }
 
@@ -178,7 +179,7 @@ void csiKey(std::string_view params, unsigned char final, bool alt, std::vector<
       return;
     }
     case 'Z':  // Shift+Tab
-      keys.push_back(keys::extended(15));
+      keys.push_back(keys::extended(keys::scan::shiftTab));
       return;
     case 'a':
     case 'b':
@@ -306,11 +307,11 @@ std::size_t KeyDecoder::parseEscape(std::string_view bytes, bool expired, std::v
     return 2;
   }
   if (second == 127 || second == 8) {  // Alt+Backspace
-    keys.push_back(keys::extended(14));
+    keys.push_back(keys::extended(keys::scan::altBackspace));
     return 2;
   }
   if (second == '\r') {  // Alt+Enter
-    keys.push_back(keys::extended(28));
+    keys.push_back(keys::extended(keys::scan::altEnter));
     return 2;
   }
   // Esc and another key typed together: both, in order.
