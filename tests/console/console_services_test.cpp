@@ -1,6 +1,8 @@
 // Key polling, the clock, tones, the random source, and the error procedure.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 
 #include "console/console.h"
@@ -154,6 +156,32 @@ TEST(Numbers, FloorStoreAndFaults) {
   EXPECT_TRUE(toSingleIfFits(3.4e38L));
   EXPECT_THROW(divide(1, 0), Fault);
   EXPECT_THROW(squareRoot(-1), Fault);
+}
+
+TEST(ValueOf, RaisesWhatTheCheckedFormOnlyRefuses) {
+  Headless h;
+  struct Case {
+    const char* text;
+    std::optional<FaultKind> fault;
+    double value;
+  };
+  const Case cases[] = {{"  -1.5e2xyz", std::nullopt, -150}, {"12%", std::nullopt, 12},
+                        {"1E400", FaultKind::Overflow, 0}, {"1.5%", FaultKind::TypeMismatch, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (!c.fault) {
+      EXPECT_EQ(h.console.valueOf(c.text), c.value);
+      EXPECT_EQ(h.console.checkedValueOf(c.text), c.value);
+      continue;
+    }
+    try {
+      h.console.valueOf(c.text);
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& fault) {
+      EXPECT_EQ(fault.kind, *c.fault);
+    }
+    EXPECT_EQ(h.console.checkedValueOf(c.text), std::nullopt);
+  }
 }
 
 TEST(ErrorProcedure, WritesTheMessageAndWhereThenWaitsForAKey) {
