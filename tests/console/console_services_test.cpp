@@ -1,9 +1,8 @@
 // Key polling, the clock, tones, the random source, and the error procedure.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <cmath>
+#include <optional>
 
 #include "console/console.h"
 #include "console/keys.h"
