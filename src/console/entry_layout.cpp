@@ -47,7 +47,15 @@ void EntryLayout::show(const std::string& entry) {
 }
 
 void EntryLayout::placeCursor(std::size_t index) {
-  const Place place = index >= shown_.size() ? writingPlaceOf(index) : laidOut_[index];
+  // At the end the cursor stands behind the last character whatever was laid out past it
+  // before, so that an entry that fills its row to column 80 keeps the cursor on that row.
+  Place place{};
+  if (index < shown_.size())
+    place = laidOut_[index];
+  else if (index == 0)
+    place = origin_;
+  else
+    place = Place{laidOut_[index - 1].row, laidOut_[index - 1].col + 1};
   if (place.row >= 1) screen_.moveCursor(place.row, place.col);
 }
 
