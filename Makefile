@@ -21,9 +21,10 @@ play: deps build
 	@$(GAME)
 
 # Every test: the unit and scripted tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then all of them, the real binary's included.
+# UndefinedBehaviorSanitizer, a few seconds of each fuzz target, then all the tests, the
+# real binary's included.
 test: deps build
-	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory sanitized; fi
+	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory sanitized fuzz-smoke; fi
 	@ctest --preset $(PRESET) -j $(JOBS)
 
 # The unit and scripted tests built and run with both sanitizers; any report fails the run.
@@ -50,6 +51,7 @@ fuzz:
 
 # Every fuzz target for a few seconds from its seed corpus; fails on any crash.
 fuzz-smoke:
+	@echo "== fuzz targets, a few seconds each"
 	@scripts/fuzz-smoke
 
 install: build
