@@ -1,8 +1,7 @@
 // Whole missions on the headless console: all waits included, on the virtual clock.
 #include <benchmark/benchmark.h>
 
-#include "flow/screen_flow.h"
-#include "support/headless.h"
+#include "support/mission_driver.h"
 
 namespace {
 
@@ -12,18 +11,11 @@ void BM_WholeMission(benchmark::State& state) {
   // At noon this mission lands with the door open: every stage and every wait is played.
   const std::int64_t start = 12LL * 3600 * 1000000;
   for (auto _ : state) {
-    test::Headless h(start);
-    ScreenFlow flow(h.console);
-    h.terminal.typeWhenShown("To Engines ?", test::entry("200"));
-    h.terminal.typeWhenShown("To Life Support ?", test::entry("50"));
-    h.terminal.typeWhenShown("To Sheilds ?", test::entry("150"));
-    h.terminal.typeWhenShown("boosters?", test::entry("96"));
-    h.terminal.typeWhenShown("sheild?", test::entry("97"));
-    h.terminal.typeWhenShown("Press any key for another game", {"x"});
-    ScreenId id = ScreenId::Distribution;
-    int stages = 0;
-    while (id != ScreenId::Menu && id != ScreenId::Farewell && stages++ < 20) id = flow.step(id);
-    benchmark::DoNotOptimize(id);
+    test::MissionDriver mission(start, {"200", "50", "150", "96", "97"});
+    if (mission.play() != ScreenId::Menu) {
+      state.SkipWithError("the mission did not end back at the menu");
+      break;
+    }
   }
   state.counters["missions_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);

@@ -102,12 +102,9 @@ TEST(InputLine, ShowsPromptEchoesAndEndsTheLine) {
 TEST(InputLine, CursorMarkShownOnlyWhileWaitingWithTheModesShape) {
   Headless h;
   std::vector<CursorShape> seen;  // the shape at every change of what is shown
-  h.terminal.typeWhen(
-      [&](const Screen&) {
-        if (seen.empty() || seen.back() != h.terminal.lastCursor()) seen.push_back(h.terminal.lastCursor());
-        return false;
-      },
-      {});
+  h.terminal.onPresent([&](const Screen&, CursorShape cursor) {
+    if (seen.empty() || seen.back() != cursor) seen.push_back(cursor);
+  });
   h.terminal.typeAt(0.1, {ins});
   h.terminal.typeAt(0.2, {"5"});
   h.terminal.typeAt(0.3, {enter});
@@ -193,15 +190,12 @@ TEST(InputLine, EntryThatEndsInColumn80IsEndedByOneLineEnd) {
     // Where the cursor stood at each wait for a key, and whether row 1 was still in place.
     std::vector<std::pair<int, int>> cursorAtWaits;
     bool scrolledWhileTyping = false;
-    h.terminal.typeWhen(
-        [&](const Screen& s) {
-          if (h.terminal.lastCursor() != CursorShape::Hidden) {
-            cursorAtWaits.emplace_back(s.cursorRow(), s.cursorCol());
-            if (rowOf(s, 1) != "top") scrolledWhileTyping = true;
-          }
-          return false;
-        },
-        {});
+    h.terminal.onPresent([&](const Screen& s, CursorShape cursor) {
+      if (cursor != CursorShape::Hidden) {
+        cursorAtWaits.emplace_back(s.cursorRow(), s.cursorCol());
+        if (rowOf(s, 1) != "top") scrolledWhileTyping = true;
+      }
+    });
     const std::string typed = std::string(54, '0') + "100";  // from column 24 up to column 80
     EXPECT_EQ(typeOneByOne(h, cat({keysOf(typed), {enter}})), typed);
     h.console.print("To Life Support ");
@@ -218,6 +212,33 @@ TEST(InputLine, EntryThatEndsInColumn80IsEndedByOneLineEnd) {
     if (c.row == 24) {
       EXPECT_EQ(rowOf(s, 22), "") << "one scroll, not two";
     }
+  }
+}
+
+TEST(InputLine, CursorAtTheEndStandsBehindTheLastCharacterWhateverWasTypedBefore) {
+  // "? " ends in column 80: the empty entry's cursor is column 81 of that row, before typing
+  // and after a character typed and rubbed out again; so is the end of an entry shortened
+  // back to column 80.
+  struct Case {
+    int col;                        // where "? " is written
+    std::vector<std::string> keys;  // Enter follows
+    std::pair<int, int> cursor;     // at the last wait
+  };
+  const std::vector<Case> cases = {
+      {79, {}, {5, 81}},
+      {79, {"a", bs}, {5, 81}},
+      {1, cat({keysOf(std::string(80, 'x')), {bs, bs}}), {5, 81}},  // 78 left: columns 3 to 80
+  };
+  for (const Case& c : cases) {
+    Headless h;
+    h.console.locate(5, c.col);
+    std::pair<int, int> last{};
+    h.terminal.onPresent([&](const Screen& s, CursorShape cursor) {
+      if (cursor != CursorShape::Hidden) last = {s.cursorRow(), s.cursorCol()};
+    });
+    typeOneByOne(h, cat({c.keys, {enter}}));
+    EXPECT_EQ(last, c.cursor) << c.keys.size() << " keys";
+    EXPECT_EQ(h.console.screen().cursorRow(), 6) << "Enter's line end counts from that row";
   }
 }
 

@@ -21,15 +21,12 @@ struct Film {
 // Starts filming; every screen the console presents that differs from the last one is kept.
 inline std::shared_ptr<Film> startFilm(Headless& h) {
   auto film = std::make_shared<Film>();
-  h.terminal.typeWhen(
-      [film](const Screen& screen) {
-        if (screen.version() != film->lastVersion) {
-          film->lastVersion = screen.version();
-          film->frames.push_back(screen);
-        }
-        return false;
-      },
-      {});
+  h.terminal.onPresent([film](const Screen& screen, CursorShape) {
+    if (screen.version() != film->lastVersion) {
+      film->lastVersion = screen.version();
+      film->frames.push_back(screen);
+    }
+  });
   return film;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "flow/screens.h"
 #include "support/golden.h"
 #include "support/headless.h"
@@ -157,44 +158,47 @@ const std::vector<std::string> farewellColours{
     R"(                           666666666666666666666666666)",
 };
 
-TEST(ShareNotice, ShowsItsFramedTextOnAGreyBorder) {
-  Headless h;
-  h.console.setColor(7, 0, 3);  // what the menu leaves
-  Screen shown;
-  h.terminal.typeOnceShown(shown, {"x"});
-  EXPECT_EQ(showShareNotice(h.console), ScreenId::Menu);
-  EXPECT_TRUE(screenMatches(shown, shareNoticeScreen));
-  EXPECT_TRUE(foregroundsMatch(shown, shareNoticeColours));
-  EXPECT_EQ(shown.border(), 8);
+// Each screen as it stands while it waits for its key, drawn over what the menu leaves.
+TEST(NoticeScreens, EachShowsItsTextInItsColoursOnItsBorderUntilItsKey) {
+  const struct {
+    const char* name;
+    ScreenId (*show)(Console&);
+    std::string key;
+    ScreenId next;
+    const std::vector<std::string>& rows;
+    const std::vector<std::string>& colours;
+    int border;
+    int clicks;
+  } cases[] = {
+      {"share notice", showShareNotice, "x", ScreenId::Menu, shareNoticeScreen, shareNoticeColours, 8, 1},
+      {"cash notice keeps the menu's border", showCashNotice, " ", ScreenId::Menu, cashNoticeScreen,
+       cashNoticeColours, 3, 1},
+      {"farewell", showFarewell, "x", ScreenId::ProgramEnd, farewellScreen, farewellColours, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Headless h;
+    h.console.setColor(7, 0, 3);  // what the menu leaves
+    Screen shown;
+    h.terminal.typeOnceShown(shown, {c.key});
+    EXPECT_EQ(c.show(h.console), c.next);
+    EXPECT_TRUE(screenMatches(shown, c.rows));
+    EXPECT_TRUE(foregroundsMatch(shown, c.colours));
+    EXPECT_EQ(shown.border(), c.border);
+    EXPECT_EQ(h.clicks(), c.clicks);
+  }
 }
 
-TEST(CashNotice, ShowsItsTabbedFrameAndKeepsTheMenusBorder) {
+TEST(Farewell, LeavesACleanScreenInWhiteOnBlack) {
   Headless h;
   h.console.setColor(7, 0, 3);
-  Screen shown;
-  h.terminal.typeOnceShown(shown, {" "});
-  EXPECT_EQ(showCashNotice(h.console), ScreenId::Menu);
-  EXPECT_TRUE(screenMatches(shown, cashNoticeScreen));
-  EXPECT_TRUE(foregroundsMatch(shown, cashNoticeColours));
-  EXPECT_EQ(shown.border(), 3);
-}
-
-TEST(Farewell, ShowsTheFaceOverTheBannerThenLeavesACleanScreenInWhiteOnBlack) {
-  Headless h;
-  h.console.setColor(7, 0, 3);
-  Screen shown;
-  h.terminal.typeOnceShown(shown, {"x"});
+  h.terminal.typeWhenShown("Bye Bye!", {"x"});
   EXPECT_EQ(showFarewell(h.console), ScreenId::ProgramEnd);
-  EXPECT_TRUE(screenMatches(shown, farewellScreen));
-  EXPECT_TRUE(foregroundsMatch(shown, farewellColours));
-  EXPECT_EQ(shown.border(), 2);
-
   const Screen& end = h.console.screen();
   EXPECT_TRUE(screenMatches(end, {}));
   EXPECT_EQ(end.foreground(), 15);
   EXPECT_EQ(end.background(), 0);
   EXPECT_EQ(end.border(), 0);
-  EXPECT_EQ(h.clicks(), 0);
 }
 
 }  // namespace

@@ -30,14 +30,13 @@ TEST(ScreenFlowRun, QuitQuestionEndsWithoutTheFarewell) {
   ScreenFlow flow(h.console);
   h.terminal.typeWhenShown("Press 'S' to", {"\x1b"});
   h.terminal.typeWhenShown("Really Quit?", {"y"});
-  bool farewellShown = false;
-  h.terminal.typeWhen(
-      [&](const Screen& s) {
-        farewellShown = farewellShown || test::rowOf(s, 14).find("Bye Bye!") != std::string::npos;
-        return false;
-      },
-      {});
+  bool questionShown = false, farewellShown = false;
+  h.terminal.onPresent([&](const Screen& s, CursorShape) {
+    questionShown = questionShown || test::rowOf(s, 22).find("Really Quit?") != std::string::npos;
+    farewellShown = farewellShown || test::rowOf(s, 14).find("Bye Bye!") != std::string::npos;
+  });
   EXPECT_EQ(h.runToExit([&] { flow.run(); }), 0);
+  EXPECT_TRUE(questionShown) << "the watch saw the screens";
   EXPECT_FALSE(farewellShown);
   EXPECT_TRUE(test::screenMatches(h.console.screen(), {}));
   EXPECT_TRUE(h.speaker.tones.empty());

@@ -241,15 +241,13 @@ TEST(TitleScreen, StepsKeepTheirPaceAcrossMidnight) {
   MissionState mission;
   std::vector<double> stepTimes;
   std::uint64_t lastVersion = ~std::uint64_t{0};
-  h.terminal.typeWhen(
-      [&](const Screen& screen) {
-        if (screen.version() != lastVersion) {
-          lastVersion = screen.version();
-          stepTimes.push_back(h.clock.elapsedSeconds());
-        }
-        return stepTimes.size() >= 20;
-      },
-      {"s"});
+  h.terminal.onPresent([&](const Screen& screen, CursorShape) {
+    if (screen.version() != lastVersion) {
+      lastVersion = screen.version();
+      stepTimes.push_back(h.clock.elapsedSeconds());
+    }
+  });
+  h.terminal.typeWhen([&](const Screen&) { return stepTimes.size() >= 20; }, {"s"});
   showTitleScreen(h.console, mission);
   ASSERT_EQ(stepTimes.size(), 20u);
   for (std::size_t i = 1; i < stepTimes.size(); ++i) {

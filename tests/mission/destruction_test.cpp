@@ -316,15 +316,12 @@ struct Played {
 
   Played() {
     h.terminal.type({"q"});
-    h.terminal.typeWhen(
-        [this](const Screen& screen) {
-          auto rows = frameArea(screen);
-          if (shown.empty() || shown.back().rows != rows) {
-            shown.push_back({rows, h.clock.elapsedSeconds(), coloursRight(screen)});
-          }
-          return false;
-        },
-        {});
+    h.terminal.onPresent([this](const Screen& screen, CursorShape) {
+      auto rows = frameArea(screen);
+      if (shown.empty() || shown.back().rows != rows) {
+        shown.push_back({rows, h.clock.elapsedSeconds(), coloursRight(screen)});
+      }
+    });
     const std::uint64_t before = h.console.screen().scrollCount();
     next = DestructionAnimation::play(h.console);
     scrolls = h.console.screen().scrollCount() - before;

@@ -3,48 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "flow/screen_flow.h"
 #include "support/golden.h"
-#include "support/headless.h"
+#include "support/mission_driver.h"
 
 namespace nova {
 namespace {
 
-using test::entry;
-using test::Headless;
 using test::screenMatches;
 
 constexpr std::int64_t noon = 12LL * 3600 * 1000000;
 constexpr std::int64_t noonAndAThird = noon + 370000;  // 12:00:00.37
 
-struct Entries {
-  std::string engines, lifeSupport, shields, boosters = "0", heatShield = "0";
-};
-
-struct Mission {
-  Headless h;
-  ScreenFlow flow{h.console};
-  std::vector<ScreenId> path;
-
-  Mission(std::int64_t start, const Entries& e) : h(start) {
-    h.terminal.typeWhenShown("To Engines ?", entry(e.engines));
-    h.terminal.typeWhenShown("To Life Support ?", entry(e.lifeSupport));
-    h.terminal.typeWhenShown("To Sheilds ?", entry(e.shields));
-    h.terminal.typeWhenShown("boosters?", entry(e.boosters));
-    h.terminal.typeWhenShown("sheild?", entry(e.heatShield));
-  }
-  // Runs from the distribution to the end-of-mission prompt and answers it with `key`.
-  ScreenId play(const std::string& key = "x") {
-    h.terminal.typeWhenShown("Press any key for another game", {key});
-    ScreenId id = ScreenId::Distribution;
-    while (id != ScreenId::Menu && id != ScreenId::Farewell) {
-      path.push_back(id);
-      id = flow.step(id);
-    }
-    return id;
-  }
-  const Screen& screen() const { return h.console.screen(); }
-};
+using Mission = test::MissionDriver;
 
 const std::vector<std::string> heading = {"", "                                 Novacaduceus",
                                           "                                 ~~~~~~~~~~~~"};

@@ -1,14 +1,19 @@
 // The voyage, the arrival report, the drift and the landing at the boundaries of their rules.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
-#include "console/random.h"
 #include "mission/mission_state.h"
 #include "mission/stages.h"
 #include "support/golden.h"
 #include "support/headless.h"
+#include "support/screen_id_print.h"
 
 namespace nova {
 namespace {
@@ -17,95 +22,169 @@ using test::entry;
 using test::Headless;
 using test::rowOf;
 
-constexpr std::int64_t hundredths(long h) { return static_cast<std::int64_t>(h) * 10000; }
-
 // ---- Voyage ---------------------------------------------------------------------------
 
-// What a voyage started at a clock reading will roll, worked out from the random source
-// alone, to pick the readings that give the cases below.
-struct Voyage {
-  int turns = 0;
-  std::vector<int> kinds;    // one per event
-  std::vector<int> amounts;  // the whole amount each event drew (0 for engine trouble)
-};
-
-Voyage predict(long clock) {
-  RandomSource r;
-  r.reseed(static_cast<float>(static_cast<long double>(clock) / 100));
-  Voyage v;
-  v.turns = static_cast<int>(std::floor(static_cast<long double>(r.next(1)) * 9)) + 7;
-  for (int t = 0; t < v.turns; ++t) {
-    if (r.next(1) > 0.6f) continue;
-    const int kind = static_cast<int>(std::floor(static_cast<long double>(r.next(1)) * 4)) + 1;
-    v.kinds.push_back(kind);
-    const long double amount = r.next(kind == 3 ? 0 : 1);
-    v.amounts.push_back(kind == 1   ? static_cast<int>(std::floor(amount * 40)) + 20
-                        : kind == 2 ? static_cast<int>(std::floor(amount * 20)) + 1
-                        : kind == 4 ? static_cast<int>(std::floor(amount * 40 + 20))
-                                    : 0);
-    if (kind == 3) v.amounts.back() = 0;
-  }
-  return v;
+// A time of day written "hh:mm:ss.cc", in microseconds since midnight.
+std::int64_t timeOfDay(const char* text) {
+  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+  std::sscanf(text, "%d:%d:%d.%d", &hours, &minutes, &seconds, &hundredths);
+  return (((hours * 60LL + minutes) * 60 + seconds) * 100 + hundredths) * 10000;
 }
 
-template <typename Pred>
-std::vector<long> findClocks(Pred pred, std::size_t count) {
-  std::vector<long> found;
-  for (long c = 4320000; c < 8640000 && found.size() < count; ++c) {
-    if (pred(predict(c), c)) found.push_back(c);
+// Voyages recorded once from the stage itself, each begun at its time of day on a fresh
+// console from distance 200, velocity 10, life support 100 and shields 1000 (more than any
+// voyage wears off). One token per turn: "." nothing happened; "S37" an asteroid storm took
+// 37 off the shields; "B5" a computer breakdown added 5 to the distance; "E8.5" engine
+// trouble left the velocity at 8.5; "X41" X-rays took 41 off life support.
+struct RecordedVoyage {
+  const char* startsAt;
+  const char* turns;
+  ScreenId next;
+};
+
+const RecordedVoyage voyages[] = {
+    {"12:00:00.00", "S35 B5 B20 S59 . . . X46 . E8.5 B14", ScreenId::Arrival},
+    {"12:00:04.60", "S42 B4 X40 . X39 . .", ScreenId::Arrival},
+    {"12:00:10.16", "S22 X42 . . E8.5 . . .", ScreenId::Arrival},
+    {"12:00:12.16", "S59 . E8.5 X46 . . . .", ScreenId::Arrival},
+    {"12:00:29.50", "S26 E8.5 . E7.15 . . B4 E5.935 .", ScreenId::Arrival},
+    {"12:31:44.00", "S20 . . B19 X33 . E8.5", ScreenId::Arrival},
+    {"12:02:22.69", ". . . . . . .", ScreenId::Arrival},
+    // Fifteen turns, each with an event: the last line stands on row 21.
+    {"12:03:43.22", "B15 B4 B4 S57 E8.5 S54 S44 B10 X34 S56 E7.15 S38 X45 X56 B7", ScreenId::Arrival},
+    // Nine engine troubles bring velocity 10 below 1.
+    {"12:30:53.78",
+     "E8.5 E7.15 E5.935 S30 X24 . E4.8415 E3.85735 B19 E2.97161 E2.17445 S28 E1.45701 S38 E0.811307",
+     ScreenId::Drift},
+};
+
+struct Turn {
+  char kind;     // '.', 'S', 'B', 'E' or 'X'
+  float number;  // the amount, or for engine trouble the velocity after it
+};
+
+std::vector<Turn> turnsOf(const RecordedVoyage& voyage) {
+  std::vector<Turn> turns;
+  std::istringstream in(voyage.turns);
+  for (std::string token; in >> token;) {
+    turns.push_back({token[0], token.size() > 1 ? std::stof(token.substr(1)) : 0});
   }
-  return found;
+  return turns;
+}
+
+int countOf(const std::vector<Turn>& turns, char kind) {
+  return static_cast<int>(std::ranges::count(turns, kind, &Turn::kind));
+}
+
+// The event lines as the player reads them, from column 18.
+std::string lineOf(char kind) {
+  const std::string indent(17, ' ');
+  switch (kind) {
+    case 'S': return indent + "Asteroid storm        -    Sheilds are damaged.";
+    case 'B': return indent + "Computer breakdown    -    Delay in repairing.";
+    case 'E': return indent + "Engine Trouble        -    Must slow down.";
+    case 'X': return indent + "X-Ray damage          -    Life support damaged.";
+  }
+  return "";
 }
 
 struct InFlight {
+  struct Event {
+    int turn;
+    std::string line;
+    int nameColour, effectColour;
+    MissionState after;  // the numbers while the turn's pause runs
+  };
+
   Headless h;
   MissionState m;
-  explicit InFlight(long clock) : h(hundredths(clock)) {
+  std::vector<Event> events;  // each event line as it appeared
+  Screen lastShown;           // the screen of the last pause, before the stage clears it
+
+  explicit InFlight(const char* startsAt) : h(timeOfDay(startsAt)) {
     m.distance = 200;
     m.velocity = 10;
     m.lifeSupport = 100;
-    m.shields = 1e30f;
+    m.shields = 1000;
+    h.terminal.onPresent([this](const Screen& s, CursorShape) {
+      const int row = 7 + static_cast<int>(events.size());
+      if (row <= Screen::rows && !rowOf(s, row).empty()) {
+        const int turn = static_cast<int>(m.eventTurn);
+        events.push_back({turn, rowOf(s, row), s.cell(row, 18).fg, s.cell(row, 45).fg, m});
+      }
+      lastShown = s;
+    });
   }
   ScreenId run() { return runInFlight(h.console, m); }
 };
 
-bool firstTurnIsAStorm(const Voyage& v, long c) {
-  const Voyage again = predict(c);
-  return !v.kinds.empty() && v.kinds[0] == 1 && again.turns > 0 &&
-         [&] {  // the storm is on turn 1: the first chance draw was an event
-           RandomSource r;
-           r.reseed(static_cast<float>(static_cast<long double>(c) / 100));
-           r.next(1);
-           return r.next(1) <= 0.6f;
-         }();
+void expectNumbers(const MissionState& got, const MissionState& want) {
+  EXPECT_EQ(got.distance, want.distance);
+  EXPECT_NEAR(got.velocity, want.velocity, 1e-5);
+  EXPECT_EQ(got.lifeSupport, want.lifeSupport);
+  EXPECT_EQ(got.shields, want.shields);
+}
+
+TEST(Voyage, EachRecordedStartRollsItsTurnsWithTheirLinesEffectsAndPauses) {
+  for (const RecordedVoyage& voyage : voyages) {
+    SCOPED_TRACE(std::string(voyage.startsAt) + "  " + voyage.turns);
+    InFlight f(voyage.startsAt);
+    MissionState want = f.m;
+    EXPECT_EQ(f.run(), voyage.next);
+    const std::vector<Turn> turns = turnsOf(voyage);
+    EXPECT_EQ(f.m.eventCount, turns.size());
+
+    std::vector<std::string> rows = {"", "                                 Novacaduceus",
+                                     "                                 ~~~~~~~~~~~~", "",
+                                     "                              In-flight problems", ""};
+    std::size_t seen = 0;
+    for (std::size_t t = 0; t < turns.size(); ++t) {
+      const Turn turn = turns[t];
+      if (turn.kind == '.') continue;
+      SCOPED_TRACE("turn " + std::to_string(t + 1));
+      switch (turn.kind) {
+        case 'S': want.shields -= turn.number; break;
+        case 'B': want.distance += turn.number; break;
+        case 'E': want.velocity = turn.number; break;
+        case 'X': want.lifeSupport -= turn.number; break;
+      }
+      rows.push_back(lineOf(turn.kind));
+      ASSERT_LT(seen, f.events.size());
+      const InFlight::Event& event = f.events[seen++];
+      EXPECT_EQ(event.turn, static_cast<int>(t + 1));
+      EXPECT_EQ(event.line, rows.back());
+      EXPECT_EQ(event.nameColour, 10);
+      EXPECT_EQ(event.effectColour, 11);
+      expectNumbers(event.after, want);
+    }
+    EXPECT_EQ(seen, f.events.size());
+    expectNumbers(f.m, want);  // a quiet turn changes nothing
+    EXPECT_TRUE(test::screenMatches(f.lastShown, rows));
+    EXPECT_EQ(f.lastShown.border(), 4);
+    // 1.5 s each turn, quiet or not, then 5 s.
+    EXPECT_NEAR(f.h.clock.elapsedSeconds(), turns.size() * 1.5 + 5, 0.05);
+    EXPECT_TRUE(test::screenMatches(f.h.console.screen(), {})) << "cleared at the end";
+  }
 }
 
 TEST(Voyage, FirstStormAgainstTheShields) {
-  std::vector<int> damages;
-  const auto clocks = findClocks(
-      [&](const Voyage& v, long c) {
-        if (!firstTurnIsAStorm(v, c) || std::count(damages.begin(), damages.end(), v.amounts[0])) return false;
-        damages.push_back(v.amounts[0]);
-        return true;
-      },
-      6);
-  ASSERT_EQ(clocks.size(), 6u);
-  for (long c : clocks) {
-    const int damage = predict(c).amounts[0];
-    SCOPED_TRACE("clock " + std::to_string(c) + " damage " + std::to_string(damage));
+  for (const RecordedVoyage& voyage : voyages) {
+    const Turn first = turnsOf(voyage).front();
+    if (first.kind != 'S') continue;
+    SCOPED_TRACE(std::string(voyage.startsAt) + " damage " + std::to_string(first.number));
     const struct {
       float shields;
       bool destroyed;
-    } cases[] = {{20, true}, {60, false}, {static_cast<float>(damage), true}, {damage + 0.5f, false}};
+    } cases[] = {{20, true}, {60, false}, {first.number, true}, {first.number + 0.5f, false}};
     for (const auto& k : cases) {
       SCOPED_TRACE(k.shields);
-      InFlight f(c);
+      InFlight f(voyage.startsAt);
       f.m.shields = k.shields;
       const ScreenId next = f.run();
       if (k.destroyed) {
         EXPECT_EQ(next, ScreenId::Destruction);
         EXPECT_EQ(f.h.clock.now(), 0) << "no pause after the storm that breaks the shields";
-        EXPECT_EQ(rowOf(f.h.console.screen(), 7), "                 Asteroid storm        -    Sheilds are damaged.");
+        EXPECT_EQ(rowOf(f.h.console.screen(), 7), lineOf('S'));
         EXPECT_EQ(rowOf(f.h.console.screen(), 8), "");
       } else {
         EXPECT_GT(f.h.clock.now(), 0) << "the first turn's pause came: the ship survived the storm";
@@ -114,83 +193,30 @@ TEST(Voyage, FirstStormAgainstTheShields) {
   }
 }
 
-TEST(Voyage, EngineTroubleSlowsTheShip) {
-  auto engineTroubles = [](const Voyage& v) { return std::count(v.kinds.begin(), v.kinds.end(), 3); };
-  const long once = findClocks([&](const Voyage& v, long) { return engineTroubles(v) == 1; }, 1).at(0);
+// The first recorded voyage with `count` engine troubles.
+const RecordedVoyage& withEngineTroubles(int count) {
+  const auto has = [count](const RecordedVoyage& v) { return countOf(turnsOf(v), 'E') == count; };
+  const auto* found = std::ranges::find_if(voyages, has);
+  if (found == std::end(voyages)) throw std::logic_error("no recorded voyage has that many engine troubles");
+  return *found;
+}
+
+TEST(Voyage, EngineTroubleSlowsTheShipAndAVelocityBelowOneDrifts) {
   const struct {
+    int troubles;
     float velocity, after;
     ScreenId next;
-  } cases[] = {{1, 0.4f, ScreenId::Drift}, {2, 1.3f, ScreenId::Arrival}};
+  } cases[] = {{0, 1, 1, ScreenId::Arrival}, {1, 1, 0.4f, ScreenId::Drift}, {1, 2, 1.3f, ScreenId::Arrival}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.velocity);
-    InFlight f(once);
+    SCOPED_TRACE(std::to_string(k.troubles) + " troubles from velocity " + std::to_string(k.velocity));
+    InFlight f(withEngineTroubles(k.troubles).startsAt);
     f.m.velocity = k.velocity;
     EXPECT_EQ(f.run(), k.next);
     EXPECT_FLOAT_EQ(f.m.velocity, k.after);
   }
-  const long thrice = findClocks([&](const Voyage& v, long) { return engineTroubles(v) == 3; }, 1).at(0);
-  InFlight f(thrice);
+  InFlight f(withEngineTroubles(3).startsAt);
   f.run();
   EXPECT_FLOAT_EQ(f.m.velocity, 5.935f) << "10, then 8.5, 7.15, 5.935";
-}
-
-TEST(Voyage, EffectsOfBreakdownsAndXRays) {
-  const long c = findClocks(
-      [](const Voyage& v, long) {
-        return std::count(v.kinds.begin(), v.kinds.end(), 2) >= 1 && std::count(v.kinds.begin(), v.kinds.end(), 4) >= 1;
-      },
-      1).at(0);
-  const Voyage v = predict(c);
-  int delay = 0, damage = 0;
-  for (std::size_t i = 0; i < v.kinds.size(); ++i) {
-    if (v.kinds[i] == 2) delay += v.amounts[i];
-    if (v.kinds[i] == 4) damage += v.amounts[i];
-  }
-  InFlight f(c);
-  f.run();
-  EXPECT_EQ(f.m.distance, 200 + delay);
-  EXPECT_EQ(f.m.lifeSupport, 100 - damage);
-  EXPECT_EQ(f.m.eventCount, v.turns);
-}
-
-TEST(Voyage, FifteenTurnsOfEventsEndOnRow21) {
-  // The reading 434323.22 s rolls 15 turns, each with an event.
-  InFlight f(4342322);
-  EXPECT_EQ(f.run(), ScreenId::Arrival);
-  EXPECT_EQ(f.m.eventCount, 15);
-  // The stage clears the screen when it ends; look at it just before.
-  InFlight again(4342322);
-  std::vector<std::string> last;
-  again.h.terminal.typeWhen(
-      [&](const Screen& s) {
-        if (!rowOf(s, 21).empty()) last = test::screenRows(s);
-        return false;
-      },
-      {});
-  again.run();
-  ASSERT_FALSE(last.empty());
-  EXPECT_EQ(last[3], "");
-  EXPECT_EQ(last[4], "                              In-flight problems");
-  EXPECT_EQ(last[5], "");
-  for (int row = 7; row <= 21; ++row) EXPECT_EQ(last[row - 1].substr(0, 17), std::string(17, ' ')) << row;
-  EXPECT_EQ(last[21], "");
-  EXPECT_NEAR(f.h.clock.elapsedSeconds(), 15 * 1.5 + 5, 0.05);
-}
-
-TEST(Voyage, QuietTurnsPrintNothingAndStillTakeTheirTime) {
-  const long c = findClocks([](const Voyage& v, long) { return v.kinds.empty(); }, 1).at(0);
-  InFlight f(c);
-  std::vector<std::string> shown;
-  f.h.terminal.typeWhen(
-      [&](const Screen& s) {
-        shown = test::screenRows(s);
-        return false;
-      },
-      {});
-  EXPECT_EQ(f.run(), ScreenId::Arrival);
-  EXPECT_EQ(shown[6], "");
-  EXPECT_NEAR(f.h.clock.elapsedSeconds(), predict(c).turns * 1.5 + 5, 0.05);
-  EXPECT_EQ(f.h.console.screen().border(), 4);
 }
 
 // ---- Arrival and drift ----------------------------------------------------------------
@@ -256,23 +282,37 @@ TEST(Drift, SurplusAboveTwentyIsRescued) {
 
 // ---- Landing --------------------------------------------------------------------------
 
-// Reseeds the console so that the orbit rolls `level`.
-void seedForLevel(Console& console, int level) {
-  for (double v = 0;; v += 1) {
-    RandomSource r = console.randomSource();
-    r.reseed(v);
-    if (static_cast<int>(std::floor(static_cast<long double>(r.next(1)) * 15)) + 1 == level) {
-      console.seedRandom(v);
-      return;
-    }
-  }
+// Seeds for Console::seedRandom after which the orbit rolls each level, recorded once from
+// the stage itself on a fresh console; the labels are those of the level.
+const struct OrbitRoll {
+  double seed;
+  int level;
+  const char *gravity, *atmosphere;
+} orbitRolls[] = {
+    // seed, level, gravity, atmosphere
+    {2, 1, "Low", "Low"},
+    {3, 3, "Low", "Low"},
+    {5, 5, "Low", "Low"},
+    {6, 6, "Medium", "Low"},
+    {7, 7, "Medium", "Low"},
+    {8, 8, "Medium", "Medium"},
+    {10, 9, "Medium", "Medium"},
+    {14, 11, "Medium", "Medium"},
+    {0, 12, "High", "High"},
+    {28, 15, "High", "High"},
+};
+
+double seedFor(int level) {
+  const auto* found = std::ranges::find(orbitRolls, level, &OrbitRoll::level);
+  if (found == std::end(orbitRolls)) throw std::logic_error("no seed recorded for that level");
+  return found->seed;
 }
 
 struct Orbit {
   Headless h;
   MissionState m;
   Orbit(int level, float surplus) {
-    seedForLevel(h.console, level);
+    h.console.seedRandom(seedFor(level));
     m.surplus = surplus;
   }
   // Each pair of entries in turn.
@@ -288,12 +328,7 @@ struct Orbit {
 };
 
 TEST(Landing, LevelsAndLabels) {
-  const struct {
-    int level;
-    const char *gravity, *atmosphere;
-  } cases[] = {{1, "Low", "Low"},       {5, "Low", "Low"},       {6, "Medium", "Low"},  {7, "Medium", "Low"},
-               {8, "Medium", "Medium"}, {11, "Medium", "Medium"}, {12, "High", "High"}, {15, "High", "High"}};
-  for (const auto& c : cases) {
+  for (const OrbitRoll& c : orbitRolls) {
     SCOPED_TRACE(c.level);
     Orbit o(c.level, 500);
     o.run({{"0", "0"}});
@@ -336,12 +371,9 @@ TEST(Landing, OrbitBlockOverTheReportAndReprintedInPlace) {
   o.h.terminal.typeAt(0.6, test::keysOf(typed[5]));
   o.h.terminal.typeAt(0.7, {"\r"});
   std::vector<std::string> lastAsk;
-  o.h.terminal.typeWhen(
-      [&](const Screen& s) {
-        if (lastAsk.empty() && rowOf(s, 13) == "          How much energy to heat sheild? 90") lastAsk = test::screenRows(s);
-        return false;
-      },
-      {});
+  o.h.terminal.onPresent([&](const Screen& s, CursorShape) {
+    if (lastAsk.empty() && rowOf(s, 13) == "          How much energy to heat sheild? 90") lastAsk = test::screenRows(s);
+  });
   EXPECT_EQ(runOrbit(o.h.console, o.m), ScreenId::Landed);
   EXPECT_FLOAT_EQ(o.m.boosters, 80);
   EXPECT_FLOAT_EQ(o.m.shields, 90);

@@ -21,6 +21,7 @@ void HeadlessTerminal::present(const Screen& screen, CursorShape cursor) {
   if (screen.version() == checkedVersion_ && cursor == checkedCursor_) return;
   checkedVersion_ = screen.version();
   checkedCursor_ = cursor;
+  for (const auto& watch : watchers_) watch(screen, cursor);
   for (auto it = triggered_.begin(); it != triggered_.end();) {
     if (it->ready(screen)) {
       arrived_.insert(arrived_.end(), it->keys.begin(), it->keys.end());
@@ -65,6 +66,11 @@ void HeadlessTerminal::typeAt(double seconds, const std::vector<std::string>& ke
 
 void HeadlessTerminal::typeWhen(std::function<bool(const Screen&)> ready, const std::vector<std::string>& keys) {
   triggered_.push_back({std::move(ready), keys});
+  checkedVersion_ = ~std::uint64_t{0};
+}
+
+void HeadlessTerminal::onPresent(std::function<void(const Screen&, CursorShape)> watch) {
+  watchers_.push_back(std::move(watch));
   checkedVersion_ = ~std::uint64_t{0};
 }
 

@@ -50,6 +50,9 @@ class HeadlessTerminal : public Terminal {
   void typeOnceShown(Screen& shown, const std::vector<std::string>& keys);
   // Shorthand: when `text` is shown anywhere on the screen.
   void typeWhenShown(const std::string& text, const std::vector<std::string>& keys);
+  // Calls `watch` at every present that shows something new (a changed screen or cursor
+  // shape), before any typeWhen trigger looks at it: for tests that record what was shown.
+  void onPresent(std::function<void(const Screen&, CursorShape)> watch);
 
   int bells() const { return bells_; }
   int presents() const { return presents_; }
@@ -72,6 +75,7 @@ class HeadlessTerminal : public Terminal {
   std::deque<std::string> arrived_;
   std::vector<Timed> timed_;
   std::vector<Triggered> triggered_;
+  std::vector<std::function<void(const Screen&, CursorShape)>> watchers_;
   int bells_ = 0;
   int presents_ = 0;
   CursorShape lastCursor_ = CursorShape::Hidden;
