@@ -11,7 +11,6 @@
 #include "game/mission_header.h"
 #include "game/palette.h"
 #include "game/waits.h"
-#include "mission/mission_state.h"
 #include "pictures/picture.h"
 #include "pictures/pictures.h"
 
@@ -99,10 +98,9 @@ inline constexpr std::array<InstructionLine, 14> instructionLines{{
 
 }  // namespace
 
-ScreenId showMissionMenu(Console& console, MissionState& mission) {
+ScreenId showMissionMenu(Console& console, float& pulseStep) {
   drawMenu(console);
   // Not set on entry: the shared storage decides where the pulse starts.
-  float& pulseStep = mission.pulseStep();
   for (;;) {
     console.locate(5, 30);
     console.printLine("Instructions (Y/N) ?");

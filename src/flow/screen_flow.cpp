@@ -10,8 +10,10 @@ namespace nova {
 ScreenId ScreenFlow::step(ScreenId id) {
   console_.setLocation(screenName(id));
   switch (id) {
-    case ScreenId::Title: return showTitleScreen(console_, mission_);
-    case ScreenId::Menu: return showMissionMenu(console_, mission_);
+    // One stored number, deliberately shared: the title's step mark, the menu's pulse step
+    // and the landing's gravity level.
+    case ScreenId::Title: return showTitleScreen(console_, mission_.gravityLevel);
+    case ScreenId::Menu: return showMissionMenu(console_, mission_.gravityLevel);
     case ScreenId::Instructions: return showInstructions(console_);
     case ScreenId::ShareNotice: return showShareNotice(console_);
     case ScreenId::CashNotice: return showCashNotice(console_);

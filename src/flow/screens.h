@@ -8,8 +8,10 @@ namespace nova {
 class Console;
 struct MissionState;
 
-ScreenId showTitleScreen(Console& console, MissionState& mission);
-ScreenId showMissionMenu(Console& console, MissionState& mission);
+// The title's step mark and the menu's pulse step are one stored number, shared with the
+// landing's gravity level: what one screen leaves there is what the next finds.
+ScreenId showTitleScreen(Console& console, float& stepMark);
+ScreenId showMissionMenu(Console& console, float& pulseStep);
 ScreenId showInstructions(Console& console);
 ScreenId showShareNotice(Console& console);
 ScreenId showCashNotice(Console& console);

@@ -10,7 +10,6 @@
 #include "flow/title_art.h"
 #include "game/palette.h"
 #include "game/waits.h"
-#include "mission/mission_state.h"
 
 namespace nova {
 
@@ -86,8 +85,7 @@ void showMarquee(Console& console, const std::string& text) {
 
 // Takes the step mark from the clock and waits until 0.125 s have elapsed since it. The mark
 // lives in the storage the menu's pulse step shares, which is what the menu finds there.
-void waitStep(Console& console, MissionState& mission) {
-  float& mark = mission.titleStepMark();
+void waitStep(Console& console, float& mark) {
   mark = console.clock();
   waitSince(console, mark, stepSeconds);
 }
@@ -108,7 +106,7 @@ QuitAnswer confirmQuit(Console& console) {
 
 }  // namespace
 
-ScreenId showTitleScreen(Console& console, MissionState& mission) {
+ScreenId showTitleScreen(Console& console, float& stepMark) {
   console.clear();
   console.setTextMode();
   console.setColor(white, black, black);
@@ -134,7 +132,7 @@ ScreenId showTitleScreen(Console& console, MissionState& mission) {
     } else if (keys::isLetter(key, 's')) {
       return ScreenId::Menu;
     }
-    waitStep(console, mission);
+    waitStep(console, stepMark);
   }
 }
 

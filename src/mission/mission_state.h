@@ -19,17 +19,14 @@ struct MissionState {
   float eventCount = 0;
   float eventTurn = 0;
   float eventKind = 0;
-  // One storage under three names: the landing's gravity level, the mission menu's
-  // pulse step and the title screen's step mark. Whatever one of them leaves here is
-  // what the next finds, which decides the menu's first pulse colours.
+  // Also the mission menu's pulse step and the title screen's step mark, which the flow
+  // passes in: whatever one of them leaves here is what the next finds, which decides the
+  // menu's first pulse colours.
   float gravityLevel = 0;
   float atmosphereLevel = 0;
   std::string gravityLabel;
   std::string atmosphereLabel;
   float boosters = 0;
-
-  float& pulseStep() { return gravityLevel; }
-  float& titleStepMark() { return gravityLevel; }
 };
 
 }  // namespace nova

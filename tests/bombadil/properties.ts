@@ -1,9 +1,9 @@
 // Random play of the real game in a pseudo-terminal, for Bombadil's terminal runner (run by
 // scripts/bombadil-run). The keys sent follow the screen on show; every state the terminal
-// renders is checked: the game is never killed by a signal and ends only through its own
-// ends, within 2 s of a resize the screen stands whole and centred (or asks for a larger
-// window), the cursor shows only at an entry, shaped by its overwrite or insert mode, and no
-// character is shown as the replacement character.
+// renders is checked: the game is never killed by a signal and ends only with the statuses of
+// its own ends (0, or 1 after an error), within 2 s of a resize the screen stands whole and
+// centred (or asks for a larger window), the cursor shows only at an entry, shaped by its
+// overwrite or insert mode, and no character is shown as the replacement character.
 //
 // The runner gives the game a terminal description without back-colour erase: Bombadil's
 // state keeps no colour for erased cells, whereas a cell the game writes keeps its colours,
@@ -235,23 +235,14 @@ function followKeys(action: State["lastAction"]) {
   }
 }
 
+// The exit status alone: Bombadil may take the state of a game that has ended before it has
+// read the game's last output, so the screen it left (cleared, or the error's prompt) and the
+// cursor given back cannot be told here.
 function endProblem(s: State): string | null {
   const exit = s.exitStatus!;
   if (exit.signal !== null) return `killed by ${exit.signal}`;
-  if (!s.cursor.visible) return "the cursor was not given back";
-  const small = frameOf(s.grid.size.columns, s.grid.size.rows) === null && sizeRequestProblem(s) === null;
-  if (exit.code === 0) {
-    // The quit question and the farewell screen both clear the screen before the end.
-    for (let r = 0; r < s.grid.size.rows && !small; r++) {
-      if (s.grid.rowText(r).trim() !== "") return `ended with status 0 on a screen not cleared (row ${r})`;
-    }
-    return null;
-  }
-  if (exit.code === 1) {
-    const prompted = small || anyRowHas(s, "Hit any key to return to system");
-    return prompted ? null : "ended with status 1 without the error's prompt";
-  }
-  return `ended with status ${exit.code}`;
+  if (exit.code !== 0 && exit.code !== 1) return `ended with status ${exit.code}`;
+  return null;
 }
 
 function classify(s: State, atEntry: boolean): Kind {

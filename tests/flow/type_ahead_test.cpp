@@ -20,7 +20,7 @@ constexpr double longestDelay = 2.5;
 
 struct Case {
   const char* screen;
-  std::function<ScreenId(Console&, MissionState&)> show;
+  std::function<ScreenId(Console&, float&)> show;
   std::string key;  // pressed after the paste
   ScreenId next;
 };
@@ -40,7 +40,7 @@ TEST(TypeAhead, KeyPressedAfterABurstOrAPasteActsWithinTwoAndAHalfSeconds) {
       for (std::size_t i = 0; i < pasted; ++i) paste.push_back(std::string(1, static_cast<char>('0' + i % 10)));
       h.terminal.typeAt(pastedAt, paste);
       h.terminal.typeAt(pressedAt, {c.key});
-      EXPECT_EQ(c.show(h.console, mission), c.next);
+      EXPECT_EQ(c.show(h.console, mission.gravityLevel), c.next);
       EXPECT_LE(h.clock.elapsedSeconds() - pressedAt, longestDelay);
       if (pasted >= 100) {
         EXPECT_GT(h.terminal.bells(), 0) << "a key that finds the store full rings the bell";
@@ -63,7 +63,7 @@ TEST(TypeAhead, PasteIntoAnEntryFillsItAndWhatIsLeftDrainsQuickly) {
   // in a moment: the menu meets the Esc typed after it soon.
   h.terminal.typeAt(h.clock.elapsedSeconds() + 0.05, {"\x1b"});
   const double pressed = h.clock.elapsedSeconds() + 0.05;
-  EXPECT_EQ(showMissionMenu(h.console, mission), ScreenId::Farewell);
+  EXPECT_EQ(showMissionMenu(h.console, mission.gravityLevel), ScreenId::Farewell);
   EXPECT_LE(h.clock.elapsedSeconds() - pressed, longestDelay);
 }
 
