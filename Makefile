@@ -42,7 +42,7 @@ bench: deps build
 soak: deps build
 	@$(BUILD)/bench/nova_soak
 	@$(BUILD)/tests/nova_monkey --keys 1000000 $(if $(NOVA_MONKEY_SEED),--seed $(NOVA_MONKEY_SEED))
-	@scripts/bombadil-run
+	@scripts/bombadil-run $(GAME)
 
 # The libFuzzer targets, built with clang into build/fuzz (run one longer as scripts/fuzz-smoke says).
 fuzz:
