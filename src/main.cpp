@@ -1,6 +1,6 @@
 // Wires the real terminal, clock and speaker into one Console and runs the screens.
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "console/console.h"
 #include "flow/screen_flow.h"
@@ -11,26 +11,74 @@
 
 namespace {
 
-void printUsage() {
-  std::puts(
-      "Usage: novacaduceus\n"
-      "Carry medical supplies to a distant planet. The game takes no arguments;\n"
-      "it is played with the keyboard in a terminal of at least 80x24 cells.\n"
-      "\n"
-      "Environment:\n"
-      "  NOVACADUCEUS_SOUND=on|off|bell  tones through the audio device (default, silent\n"
-      "                                  when none opens), silence, or the terminal's bell\n"
-      "  ESCDELAY=ms                     how long a lone Esc waits for a key sequence (25)");
+#ifndef NOVA_VERSION
+#define NOVA_VERSION "unknown"
+#endif
+#ifndef NOVA_REPORT_TO
+#define NOVA_REPORT_TO "the project's issue tracker"
+#endif
+
+constexpr const char* usage =
+    "Usage: novacaduceus [--help | --version]\n"
+    "Carry medical supplies to a distant planet: split the ship's energy between the engines,\n"
+    "life support and the shields, sleep through the voyage, then split what is left between\n"
+    "the boosters and the heat shield to land. Played with the keyboard in a terminal of at\n"
+    "least 80x24 cells.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and the sound support, and exit\n"
+    "\n"
+    "Keys:\n"
+    "  title          S starts; Esc asks to quit, Y quits, N goes back\n"
+    "  menu           Y instructions, N a mission, C and S the notices, Esc the farewell\n"
+    "  energy entries digits . - E; Enter ends; arrows, Home, End, Ins, Del, Backspace edit;\n"
+    "                 Esc clears; Ctrl+C ends the game\n"
+    "  other waits    any key goes on; Esc at the end of a mission says farewell\n"
+    "\n"
+    "Environment:\n"
+    "  NOVACADUCEUS_SOUND=on|off|bell  tones through the audio device (default, silent\n"
+    "                                  when none opens), silence, or the terminal's bell\n"
+    "  ESCDELAY=ms                     how long a lone Esc waits for a key sequence (25)\n"
+    "  TERM                            the terminal type; it must be able to move the cursor\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the farewell screen or the title's quit question\n"
+    "  1    an error message (\"Overflow\", \"*Break*\", ...) and a key\n"
+    "  2    a wrong argument, or standard input or output not a usable terminal\n"
+    "  128+N  ended by signal N, the terminal given back first\n"
+    "\n"
+    "Report problems to " NOVA_REPORT_TO ", with what novacaduceus --version says\n"
+    "and your TERM.\n";
+
+void printVersion() {
+#ifdef NOVA_HAVE_SDL
+  constexpr const char* sound = "sound: the audio device through SDL2, or the terminal's bell";
+#else
+  constexpr const char* sound = "sound: the terminal's bell (built without SDL2)";
+#endif
+  std::printf("novacaduceus %s\n%s\n", NOVA_VERSION, sound);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments are read before anything touches the terminal, so these work anywhere.
   if (argc > 1) {
-    const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
-    if (help) printUsage();
-    else std::fprintf(stderr, "novacaduceus: takes no arguments (try --help)\n");
-    return help ? 0 : 2;
+    const std::string_view argument = argv[1];
+    if (argc == 2 && (argument == "--help" || argument == "-h")) {
+      std::fputs(usage, stdout);
+      return 0;
+    }
+    if (argc == 2 && argument == "--version") {
+      printVersion();
+      return 0;
+    }
+    const std::string_view wrong = argument == "--help" || argument == "--version" || argument == "-h"
+                                       ? std::string_view(argv[2])
+                                       : argument;
+    std::fprintf(stderr, "novacaduceus: unrecognized argument '%.*s'; try 'novacaduceus --help'\n",
+                 static_cast<int>(wrong.size()), wrong.data());
+    return 2;
   }
   if (auto problem = nova::CursesTerminal::checkUsable()) {
     std::fprintf(stderr, "novacaduceus: %s\n", problem->c_str());

@@ -1,0 +1,122 @@
+// The command line, with and without a terminal: --help and --version answer and exit 0, any
+// other argument is named on standard error with a pointer to --help, exit status 2.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_harness.h"
+
+extern char** environ;
+
+namespace nova::e2e {
+namespace {
+
+struct Answer {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return text;
+}
+
+// The game with `args`, standard input from /dev/null and both outputs to pipes: no terminal.
+Answer runWithoutTerminal(const std::vector<std::string>& args) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  std::vector<std::string> words{NOVA_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, NOVA_BINARY, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  Answer answer;
+  answer.out = drain(out[0]);
+  answer.err = drain(err[0]);
+  int status = 0;
+  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) answer.status = WEXITSTATUS(status);
+  return answer;
+}
+
+struct Case {
+  std::vector<std::string> args;
+  int status;
+  std::string outStarts;  // empty: nothing on standard output
+  std::string errHas;     // empty: nothing on standard error
+};
+
+const std::vector<Case> cases = {
+    {{"--help"}, 0, "Usage: novacaduceus", ""},
+    {{"-h"}, 0, "Usage: novacaduceus", ""},
+    {{"--version"}, 0, "novacaduceus " NOVA_VERSION "\n", ""},
+    {{"--frob"}, 2, "", "unrecognized argument '--frob'; try 'novacaduceus --help'"},
+    {{"start"}, 2, "", "unrecognized argument 'start'"},
+    {{"--version", "extra"}, 2, "", "unrecognized argument 'extra'"},
+};
+
+TEST(CommandLine, AnswersWithoutATerminal) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const Answer answer = runWithoutTerminal(c.args);
+    EXPECT_EQ(answer.status, c.status);
+    if (c.outStarts.empty()) {
+      EXPECT_EQ(answer.out, "");
+    } else {
+      EXPECT_EQ(answer.out.rfind(c.outStarts, 0), 0u) << answer.out;
+    }
+    if (c.errHas.empty()) {
+      EXPECT_EQ(answer.err, "");
+    } else {
+      EXPECT_NE(answer.err.find(c.errHas), std::string::npos) << answer.err;
+      EXPECT_EQ(answer.err.find('\n'), answer.err.size() - 1) << "one line";
+    }
+  }
+}
+
+TEST(CommandLine, HelpNamesTheKeysTheEnvironmentAndTheExitStatuses) {
+  const Answer answer = runWithoutTerminal({"--help"});
+  for (const char* part : {"--version", "Keys:", "Esc", "NOVACADUCEUS_SOUND", "ESCDELAY", "TERM",
+                           "Exit status:", "128+N", "Report problems"}) {
+    EXPECT_NE(answer.out.find(part), std::string::npos) << part;
+  }
+}
+
+TEST(CommandLine, AnswersOnATerminalWithoutTakingItOver) {
+  struct OnTerminal {
+    const char* arg;
+    int status;
+    const char* shows;  // the help scrolls: its last lines stand on the screen
+  };
+  for (const OnTerminal c : {OnTerminal{"--help", 0, "Report problems to"},
+                             OnTerminal{"--version", 0, "novacaduceus " NOVA_VERSION},
+                             OnTerminal{"--frob", 2, "unrecognized argument '--frob'"}}) {
+    SCOPED_TRACE(c.arg);
+    PtySession session({.args = {c.arg}});
+    EXPECT_EQ(session.waitForExit(), c.status);
+    const std::string shown = session.screenText();
+    EXPECT_NE(shown.find(c.shows), std::string::npos) << shown;
+    EXPECT_TRUE(session.modesRestored()) << "the terminal was never put in raw mode";
+    EXPECT_TRUE(session.cursor().visible);
+  }
+}
+
+}  // namespace
+}  // namespace nova::e2e
