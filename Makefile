@@ -6,7 +6,7 @@ BUILD  := $(if $(filter default,$(PRESET)),build/cmake,build/$(PRESET))
 GAME   := $(if $(filter default,$(PRESET)),build,build/$(PRESET))/novacaduceus
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build play test sanitized bench soak fuzz fuzz-smoke install deps clean
+.PHONY: all build play test sanitized bench soak fuzz fuzz-smoke install uninstall package package-check deps clean
 
 all: build
 
@@ -54,8 +54,30 @@ fuzz-smoke:
 	@echo "== fuzz targets, a few seconds each"
 	@scripts/fuzz-smoke
 
-install: build
-	@cmake --install $(BUILD)
+# Installing builds the game in a tree of its own for the prefix: /usr puts it in /usr/games as
+# Debian does, any other prefix in PREFIX/bin. DESTDIR stages the whole install elsewhere.
+PREFIX ?= /usr/local
+INSTALL_BUILD := build/install
+
+install: deps
+	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DNOVA_TESTS=OFF -DNOVA_BENCH=OFF -DNOVA_OUTPUT_DIR=$(CURDIR)/$(INSTALL_BUILD) >/dev/null
+	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	@cmake --install $(INSTALL_BUILD)
+
+# Removes exactly what the last install put there, as its manifest lists it.
+uninstall:
+	@test -f $(INSTALL_BUILD)/install_manifest.txt || { echo "uninstall: nothing installed from this tree"; exit 1; }
+	@while read -r f || [ -n "$$f" ]; do rm -fv "$(DESTDIR)$$f"; done < $(INSTALL_BUILD)/install_manifest.txt
+
+# The Debian package novacaduceus_X.Y_<arch>.deb, in build/package.
+package: deps
+	@scripts/package build
+
+# Builds the package and checks it: its file list, and lintian (no errors); skipped with a
+# message where dpkg-deb is missing.
+package-check: deps
+	@scripts/package check
 
 clean:
 	@rm -rf build
