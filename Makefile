@@ -6,7 +6,7 @@ BUILD  := $(if $(filter default,$(PRESET)),build/cmake,build/$(PRESET))
 GAME   := $(if $(filter default,$(PRESET)),build,build/$(PRESET))/novacaduceus
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build play test sanitized bench soak fuzz fuzz-smoke install uninstall package package-check deps clean
+.PHONY: all build play test sanitized bench soak fuzz fuzz-smoke install uninstall package package-check pictures deps clean
 
 all: build
 
@@ -21,10 +21,10 @@ play: deps build
 	@$(GAME)
 
 # Every test: the unit and scripted tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a few seconds of each fuzz target, then all the tests, the
-# real binary's included.
+# UndefinedBehaviorSanitizer, a few seconds of each fuzz target, the Debian package and its
+# lintian check, then all the tests, the real binary's included.
 test: deps build
-	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory sanitized fuzz-smoke; fi
+	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory sanitized fuzz-smoke package-check; fi
 	@ctest --preset $(PRESET) -j $(JOBS)
 
 # The unit and scripted tests built and run with both sanitizers; any report fails the run.
@@ -33,6 +33,11 @@ sanitized:
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS) --progress
+
+# The README's pictures (docs/*.svg) and the desktop icon (data/novacaduceus.svg), made anew by
+# the game on the headless console; a test fails while a checked-in one differs from them.
+pictures: deps build
+	@$(BUILD)/tools/nova_screenshots docs data/novacaduceus.svg
 
 bench: deps build
 	@scripts/run-bench $(BUILD)
@@ -77,6 +82,7 @@ package: deps
 # Builds the package and checks it: its file list, and lintian (no errors); skipped with a
 # message where dpkg-deb is missing.
 package-check: deps
+	@echo "== the Debian package"
 	@scripts/package check
 
 clean:

@@ -1,0 +1,184 @@
+#include "tools/pictures/screen_svg.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/cp437.h"
+
+namespace nova::pictures {
+
+namespace {
+
+// The terminal's colours for PC colours 0-15, as the ncurses terminal sets them up.
+constexpr std::array<int, 16> xtermIndexOfPc = {16, 19, 34, 37, 124, 127, 130, 145,
+                                                59, 63, 83, 87, 203, 207, 227, 231};
+
+// xterm's 16 system colours, only for completeness of xtermRgb.
+constexpr std::array<std::uint32_t, 16> xtermSystem = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xc0c0c0,
+    0x808080, 0xff0000, 0x00ff00, 0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff};
+
+constexpr std::array<std::uint32_t, 6> cubeLevels = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
+
+void appendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xc0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xe0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+  } else {
+    out.push_back(static_cast<char>(0xf0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
+  }
+}
+
+// One glyph as text content of an XML element.
+void appendGlyph(std::string& out, char32_t code) {
+  switch (code) {
+    case U'&': out += "&amp;"; break;
+    case U'<': out += "&lt;"; break;
+    case U'>': out += "&gt;"; break;
+    case U'"': out += "&quot;"; break;
+    case U'\'': out += "&apos;"; break;
+    default: appendUtf8(out, code);
+  }
+}
+
+char32_t glyphOf(const Cell& cell) { return cp437::toUnicode(cell.ch); }
+// A cell that shows nothing but its background, whatever its foreground.
+bool isBlank(const Cell& cell) {
+  const char32_t g = glyphOf(cell);
+  return g == U' ' || g == U'\u00A0';
+}
+
+void appendRect(std::string& out, int x, int y, int width, int height, int colour) {
+  out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+         std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" fill=\"" + pcColour(colour) +
+         "\"/>\n";
+}
+
+// The background most cells have: painted once under the whole grid, so that only the
+// cells that differ need rectangles of their own.
+int commonBackground(const CellGrid& grid) {
+  std::array<int, 16> counts{};
+  for (const Cell& cell : grid.cells) ++counts[cell.bg & 15];
+  int best = 0;
+  for (int bg = 1; bg < 16; ++bg) {
+    if (counts[bg] > counts[best]) best = bg;
+  }
+  return best;
+}
+
+void appendBackgrounds(std::string& out, const CellGrid& grid, const Canvas& canvas) {
+  const int common = commonBackground(grid);
+  appendRect(out, canvas.left, canvas.top, grid.cols * cellWidth, grid.rows * cellHeight, common);
+  for (int row = 0; row < grid.rows; ++row) {
+    for (int col = 0; col < grid.cols;) {
+      const int bg = grid.at(row, col).bg & 15;
+      int end = col + 1;
+      while (end < grid.cols && (grid.at(row, end).bg & 15) == bg) ++end;
+      if (bg != common) {
+        appendRect(out, canvas.left + col * cellWidth, canvas.top + row * cellHeight, (end - col) * cellWidth,
+                   cellHeight, bg);
+      }
+      col = end;
+    }
+  }
+}
+
+// Runs of characters of one colour; blanks inside a run ride along with it.
+void appendTexts(std::string& out, const CellGrid& grid, const Canvas& canvas) {
+  for (int row = 0; row < grid.rows; ++row) {
+    int col = 0;
+    while (true) {
+      while (col < grid.cols && isBlank(grid.at(row, col))) ++col;
+      if (col == grid.cols) break;
+      const int fg = grid.at(row, col).fg & 15;
+      int last = col;
+      for (int next = col + 1; next < grid.cols; ++next) {
+        const Cell& cell = grid.at(row, next);
+        if (isBlank(cell)) continue;
+        if ((cell.fg & 15) != fg) break;
+        last = next;
+      }
+      const int length = last - col + 1;
+      out += "<text x=\"" + std::to_string(canvas.left + col * cellWidth) + "\" y=\"" +
+             std::to_string(canvas.top + row * cellHeight + baseline) + "\" fill=\"" + pcColour(fg) + "\"";
+      if (canvas.glyphStroke > 0) out += " stroke=\"" + pcColour(fg) + "\"";
+      if (length > 1) out += " textLength=\"" + std::to_string(length * cellWidth) + "\"";
+      out += ">";
+      for (int c = col; c <= last; ++c) appendGlyph(out, glyphOf(grid.at(row, c)));
+      out += "</text>\n";
+      col = last + 1;
+    }
+  }
+}
+
+}  // namespace
+
+std::uint32_t xtermRgb(int index) {
+  if (index < 16) return xtermSystem[static_cast<std::size_t>(index)];
+  if (index < 232) {
+    const int cube = index - 16;
+    return cubeLevels[cube / 36] << 16 | cubeLevels[cube / 6 % 6] << 8 | cubeLevels[cube % 6];
+  }
+  const std::uint32_t grey = 8 + 10 * static_cast<std::uint32_t>(index - 232);
+  return grey << 16 | grey << 8 | grey;
+}
+
+std::string pcColour(int colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06x", xtermRgb(xtermIndexOfPc[static_cast<std::size_t>(colour & 15)]));
+  return text;
+}
+
+std::string gridSvg(const CellGrid& grid, const Canvas& canvas) {
+  const std::string w = std::to_string(canvas.width), h = std::to_string(canvas.height);
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
+                    "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"DejaVu Sans Mono, monospace\"" +
+                    " font-size=\"" + std::to_string(fontSize) + "\"";
+  if (canvas.glyphStroke > 0) {
+    out += " font-weight=\"bold\" stroke-width=\"" + std::to_string(canvas.glyphStroke) + "\"";
+  }
+  out += " xml:space=\"preserve\">\n";
+  out += "<g shape-rendering=\"crispEdges\">\n";
+  appendRect(out, 0, 0, canvas.width, canvas.height, canvas.backdrop);
+  appendBackgrounds(out, grid, canvas);
+  out += "</g>\n<g>\n";
+  appendTexts(out, grid, canvas);
+  out += "</g>\n</svg>\n";
+  return out;
+}
+
+CellGrid cellsOf(const Screen& screen, int firstRow, int lastRow, int firstCol, int lastCol) {
+  CellGrid grid{lastRow - firstRow + 1, lastCol - firstCol + 1, {}};
+  grid.cells.reserve(static_cast<std::size_t>(grid.rows * grid.cols));
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int col = firstCol; col <= lastCol; ++col) grid.cells.push_back(screen.cell(row, col));
+  }
+  return grid;
+}
+
+std::string screenSvg(const Screen& screen, int border) {
+  constexpr int margin = cellHeight / 2;
+  const CellGrid grid = cellsOf(screen, 1, Screen::rows, 1, Screen::cols);
+  const int width = grid.cols * cellWidth + 2 * margin, height = grid.rows * cellHeight + 2 * margin;
+  return gridSvg(grid, {width, height, margin, margin, border});
+}
+
+std::string iconSvg(const CellGrid& cells, int background) {
+  const int width = cells.cols * cellWidth, height = cells.rows * cellHeight;
+  // A cell's width of background on the longer side, and the cells in the middle.
+  const int side = std::max(width, height) + 2 * cellWidth;
+  return gridSvg(cells, {side, side, (side - width) / 2, (side - height) / 2, background, 2});
+}
+
+}  // namespace nova::pictures
