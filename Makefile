@@ -6,7 +6,7 @@ BUILD  := $(if $(filter default,$(PRESET)),build/cmake,build/$(PRESET))
 GAME   := $(if $(filter default,$(PRESET)),build,build/$(PRESET))/novacaduceus
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build play test sanitized bench soak fuzz fuzz-smoke install uninstall package package-check pictures deps clean
+.PHONY: all build play test sanitized bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps clean
 
 all: build
 
@@ -84,6 +84,15 @@ package: deps
 package-check: deps
 	@echo "== the Debian package"
 	@scripts/package check
+
+# clang-tidy (.clang-tidy) and cppcheck on src/; fails on any finding (scripts/lint).
+lint: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@JOBS=$(JOBS) scripts/lint $(BUILD)
+
+# Formats src/, tests/, bench/ and tools/ with the checked-in .clang-format (scripts/format).
+format: deps
+	@scripts/format
 
 clean:
 	@rm -rf build

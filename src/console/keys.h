@@ -8,6 +8,7 @@
 namespace nova::keys {
 
 inline std::string extended(unsigned char scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+// NOLINTNEXTLINE(modernize-return-braced-init-list): {1, code} would be a text of two characters
 inline std::string character(unsigned char code) { return std::string(1, static_cast<char>(code)); }
 
 constexpr unsigned char enter = 13, escape = 27, backspace = 8, tab = 9, lineFeed = 10;

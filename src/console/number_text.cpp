@@ -15,7 +15,7 @@ std::string numberText(float x) {
 
   // The 8th digit is read from the 16-digit expansion and rounds the first seven half up,
   // so an exact 1234568.5 gives 1234569, where printf's own rounding would pick the even 1234568.
-  char expansion[32];
+  char expansion[32];  // NOLINT(cppcoreguidelines-avoid-c-arrays): snprintf's buffer
   std::snprintf(expansion, sizeof expansion, "%.15e", std::fabs(static_cast<double>(x)));
   // expansion is "d.ddddddddddddddde+XX": digits at 0 and 2..16, exponent after 'e'.
   long digits = expansion[0] - '0';

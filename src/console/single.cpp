@@ -9,7 +9,7 @@ namespace nova {
 
 std::optional<float> toSingleIfFits(Extended value) {
   if (std::isnan(value)) return std::nullopt;
-  const float rounded = static_cast<float>(value);
+  const auto rounded = static_cast<float>(value);
   if (std::isinf(rounded)) return std::nullopt;
   return rounded;
 }

@@ -57,6 +57,7 @@ TextValue radixValue(std::string_view text, std::size_t i) {
 }
 
 // Sign, digits with one point, exponent; i is at the first character after the leading blanks.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): one scan of the grammar reads best whole
 TextValue decimalValue(std::string_view text, std::size_t i) {
   std::size_t end = i;  // just behind the last character taken, where a type mark would sit
   auto peek = [&] { return i < text.size() ? text[i] : '\0'; };

@@ -113,6 +113,7 @@ ScreenId showMissionMenu(Console& console, float& pulseStep) {
     if (key.empty()) continue;
     keyClick(console);
     for (const MenuChoice& choice : menuChoices) {
+      // cppcheck-suppress useStlAlgorithm  // a lookup in the table reads plainer as a loop
       if (keys::isLetter(key, choice.letter)) return choice.next;
     }
     if (keys::isEscape(key)) return ScreenId::Farewell;

@@ -1,5 +1,6 @@
 // The share notice and the cash notice beside the menu, in their frames of asterisks, and the
 // farewell screen that ends the run.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -109,8 +110,8 @@ inline constexpr std::array<FramedRow, 20> cashNotice{{
 
 // ---- Farewell ------------------------------------------------------------------------------
 struct FarewellRow {
-  int spaces;
-  int colour;  // of the whole row, or of a banner row's edges
+  int spaces = 0;
+  int colour = 0;  // of the whole row, or of a banner row's edges
   FramedRow text;
 };
 
@@ -135,16 +136,14 @@ inline constexpr std::array<FarewellRow, 11> farewellRows{{
 }};
 
 constexpr bool framedRowsHaveWidth(std::span<const FramedRow> rows, std::size_t width) {
-  for (const FramedRow& row : rows) {
-    if (row.left.size() + row.middle.size() + row.right.size() != width) return false;
-  }
-  return true;
+  return std::ranges::all_of(rows, [width](const FramedRow& row) {
+    return row.left.size() + row.middle.size() + row.right.size() == width;
+  });
 }
 constexpr bool middlesHaveWidth(std::span<const FramedRow> rows, std::size_t width) {
-  for (const FramedRow& row : rows) {
-    if (row.left == "*" && row.middle.size() != width) return false;
-  }
-  return true;
+  return std::ranges::all_of(rows, [width](const FramedRow& row) {
+    return row.left != "*" || row.middle.size() == width;
+  });
 }
 static_assert(framedRowsHaveWidth(std::span(shareNotice), 36) &&
               middlesHaveWidth(std::span(shareNotice), 34));

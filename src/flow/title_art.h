@@ -122,8 +122,9 @@ inline constexpr std::array<DripColumn, 15> dripMarks{{
 constexpr int dripMarkCount() {
   int count = 0;
   for (const DripColumn& drip : dripMarks) {
-    count += 1 + (drip.commaRow != 0);
-    for (int row : drip.dotRows) count += row != 0;
+    count += drip.commaRow != 0 ? 2 : 1;
+    // cppcheck-suppress useStlAlgorithm  // a count at compile time reads plainer as a loop
+    for (int row : drip.dotRows) count += row != 0 ? 1 : 0;
   }
   return count;
 }
@@ -163,6 +164,7 @@ static_assert(marqueePieces[5].find(firstAlias) != std::string_view::npos &&
 
 constexpr std::size_t marqueeTextLength() {
   std::size_t length = 0;
+  // cppcheck-suppress useStlAlgorithm  // a sum at compile time reads plainer as a loop
   for (std::string_view piece : marqueePieces) length += piece.size();
   return length;
 }

@@ -56,7 +56,7 @@ ScreenId runArrival(Console& console, MissionState& m) {
   return dead || late ? ScreenId::MissionEnd : ScreenId::Orbit;
 }
 
-ScreenId runDrift(Console& console, MissionState& m) {
+ScreenId runDrift(Console& console, const MissionState& m) {
   openReport(console);
   console.setColor(lightCyan);
   indented(console, 10, "Engines are non-functional");

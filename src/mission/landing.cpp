@@ -68,7 +68,7 @@ ScreenId runOrbit(Console& console, MissionState& m) {
   return ScreenId::Landed;
 }
 
-ScreenId runCrater(Console& console, MissionState&) {
+ScreenId runCrater(Console& console, MissionState& /*mission*/) {
   outcomeLine(console, lightGreen, 15, "You made a new crater on the planet.");
   console.setColor(lightGrey);
   for (int i = 0; i < 4; ++i) console.printLine();
@@ -77,7 +77,7 @@ ScreenId runCrater(Console& console, MissionState&) {
   return ScreenId::MissionEnd;
 }
 
-ScreenId runShootingStar(Console& console, MissionState&) {
+ScreenId runShootingStar(Console& console, MissionState& /*mission*/) {
   outcomeLine(console, lightGreen, 15, "You made a wonderful shooting star");
   console.setColor(yellow);
   console.printLine();

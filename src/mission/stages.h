@@ -14,7 +14,7 @@ struct MissionState;
 ScreenId runDistribution(Console& console, MissionState& mission);
 ScreenId runInFlight(Console& console, MissionState& mission);
 ScreenId runArrival(Console& console, MissionState& mission);
-ScreenId runDrift(Console& console, MissionState& mission);
+ScreenId runDrift(Console& console, const MissionState& mission);
 ScreenId runOrbit(Console& console, MissionState& mission);
 ScreenId runCrater(Console& console, MissionState& mission);
 ScreenId runShootingStar(Console& console, MissionState& mission);

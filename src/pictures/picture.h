@@ -22,9 +22,10 @@ struct PictureRow {
   std::array<PictureSegment, maxSegments> segmentStore;
   std::size_t segmentCount;
 
-  constexpr PictureRow(int indentBlanks, PictureSegment only)
+  constexpr PictureRow(int indentBlanks, const PictureSegment& only)
       : indent(indentBlanks), segmentStore{only, {}, {}}, segmentCount(1) {}
-  constexpr PictureRow(int indentBlanks, PictureSegment a, PictureSegment b, PictureSegment c)
+  constexpr PictureRow(int indentBlanks, const PictureSegment& a, const PictureSegment& b,
+                       const PictureSegment& c)
       : indent(indentBlanks), segmentStore{a, b, c}, segmentCount(3) {}
   constexpr std::span<const PictureSegment> segments() const { return {segmentStore.data(), segmentCount}; }
 };

@@ -61,10 +61,13 @@ inline constexpr std::array<PictureRow, 11> shootingStar{{
 
 }  // namespace picture_data
 
+// The pictures keep the names the tests and tools know them by; a rename is for all at once.
+// NOLINTBEGIN(readability-identifier-naming)
 inline constexpr Picture ShipPicture{picture_data::ship};
 inline constexpr Picture LandedShipPicture{picture_data::landedShip};
 inline constexpr Picture GroundLine{picture_data::ground};
 inline constexpr Picture CraterPicture{picture_data::crater};
 inline constexpr Picture ShootingStarPicture{picture_data::shootingStar};
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace nova

@@ -3,13 +3,13 @@
 // ncurses last, and without its function-like macros (clear, erase, move...), which would
 // clash with the names of the screen model.
 #define NCURSES_NOMACROS
-#define NCURSES_WIDECHAR 1
+#define NCURSES_WIDECHAR 1  // NOLINT(cppcoreguidelines-macro-usage): ncurses reads it as a macro
 #include <fcntl.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 #include <poll.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX sigaction and sigset_t
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 #include <string_view>
@@ -40,6 +41,8 @@ namespace {
 // The handlers only note what happened and wake wait() through a pipe; the one exception
 // is the crash handler, which puts the terminal back with async-signal-safe calls only.
 
+// What the handlers share with the game can only be globals.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 volatile sig_atomic_t terminateSignal = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
@@ -49,8 +52,9 @@ int wakeRead = -1, wakeWrite = -1;
 termios savedModes{};
 volatile sig_atomic_t haveSavedModes = 0;
 // Exit attributes, reset the scroll region, leave the alternate screen, show the cursor.
-char restoreBytes[512];
+char restoreBytes[512];  // NOLINT(cppcoreguidelines-avoid-c-arrays): written from a signal handler
 volatile sig_atomic_t restoreLength = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Signals that end the game in an orderly way: noted here, the terminal given back by the
 // game's own way out, and then the process ends by the same signal (endBySignal).
@@ -68,6 +72,7 @@ struct Installed {
   int sig;
   struct sigaction previous;
 };
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): restoreHandlers undoes them from here
 std::vector<Installed> installed;
 
 void onSignal(int sig) {
@@ -139,10 +144,12 @@ void restoreHandlers() {
 bool isCapability(const char* capability) {
   // terminfo answers (char*)-1 for a name that is not a string capability.
   return capability != nullptr &&
-         capability != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+         // NOLINTNEXTLINE(performance-no-int-to-ptr,cppcoreguidelines-pro-type-reinterpret-cast): that -1
+         capability != reinterpret_cast<char*>(-1);
 }
 
 std::string capability(const char* name) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): tigetstr takes char* but only reads it
   const char* value = tigetstr(const_cast<char*>(name));
   return isCapability(value) ? value : "";
 }
@@ -203,6 +210,7 @@ std::optional<std::string> CursesTerminal::checkUsable() {
     if (error == 0) return "unknown terminal type '" + std::string(term) + "' (TERM)";
     return "no terminal description found for '" + std::string(term) + "' (TERM)";
   }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): tigetstr takes char* but only reads it
   const bool canPosition = isCapability(tigetstr(const_cast<char*>("cup")));
   del_curterm(cur_term);
   if (!canPosition) return "the terminal type '" + std::string(term) + "' cannot position the cursor";
@@ -226,7 +234,7 @@ CursesTerminal::CursesTerminal() {
 
 void CursesTerminal::setUpSignals() {
   if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = 1;
-  int fds[2];
+  int fds[2];  // NOLINT(cppcoreguidelines-avoid-c-arrays): as pipe2 takes it
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
     wakeRead = fds[0];
     wakeWrite = fds[1];
@@ -255,6 +263,7 @@ void CursesTerminal::startCurses() {
   // ncurses keeps its own copy of the table of capabilities but shares their texts, so they
   // are emptied where they stand.
   for (const char* name : {"smcup", "rmcup"}) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): tigetstr takes char* but only reads it
     if (char* text = tigetstr(const_cast<char*>(name)); isCapability(text)) *text = '\0';
   }
   // Until its first suspend ncurses takes itself for a low-level terminfo program and writes
@@ -380,7 +389,8 @@ void CursesTerminal::suspend() {
 short CursesTerminal::pairOf(int fg, int bg) {
   short& pair = pairs_[pairIndex(fg, bg)];
   if (pair != 0) return pair;
-  short termFg = 0, termBg = 0;
+  short termFg = 0;
+  short termBg = 0;
   switch (palette_) {
     case Palette::Xterm256:
       termFg = xterm256[fg];
@@ -425,8 +435,9 @@ CursesTerminal::Look CursesTerminal::lookOf(int fg, int bg, bool blink) {
   }
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): it writes to the terminal
 void CursesTerminal::putCell(int y, int x, unsigned char ch, const Look& look) {
-  wchar_t text[2] = {L' ', L'\0'};
+  wchar_t text[2] = {L' ', L'\0'};  // NOLINT(cppcoreguidelines-avoid-c-arrays): as setcchar takes it
   if (utf8_)
     text[0] = static_cast<wchar_t>(cp437::toUnicode(ch));
   else if (ch >= 32 && ch < 127)
@@ -519,7 +530,7 @@ void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
   const int cursorCol = std::clamp(screen.cursorCol(), 1, Screen::cols);
   wmove(stdscr, top + cursorRow - 1, left + cursorCol - 1);
   // A hidden cursor need not be carried to the model's cursor after every frame.
-  leaveok(stdscr, cursor == CursorShape::Hidden ? TRUE : FALSE);
+  leaveok(stdscr, cursor == CursorShape::Hidden);
   wnoutrefresh(stdscr);
   doupdate();
   if (cursor != CursorShape::Hidden) showCursor(cursor);
@@ -537,13 +548,13 @@ void CursesTerminal::bell() { beep(); }
 // ---- Keys -------------------------------------------------------------------------------
 
 void CursesTerminal::take(std::vector<std::string> decoded, std::deque<std::string>& keys) {
-  for (auto& key : decoded) keys.push_back(std::move(key));
+  std::ranges::move(decoded, std::back_inserter(keys));
   // A character the game cannot hold: the PC would refuse the key with a beep.
   if (decoder_.takeDropped() > 0) beep();
 }
 
 void CursesTerminal::readInput(std::deque<std::string>& keys) {
-  char bytes[4096];
+  char bytes[4096];  // NOLINT(cppcoreguidelines-avoid-c-arrays): a read buffer
   const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
   if (got > 0) {
     take(decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)), monotonicMicros()), keys);
@@ -569,6 +580,7 @@ WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::stri
     std::int64_t waitFor = std::max<std::int64_t>(until - now, 0);
     if (const auto deadline = decoder_.deadline())
       waitFor = std::min(waitFor, std::max<std::int64_t>(*deadline - now, 0));
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays): as ppoll takes it
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     const timespec timeout{static_cast<time_t>(waitFor / 1'000'000),
                            static_cast<long>(waitFor % 1'000'000) * 1000};
@@ -576,7 +588,7 @@ WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::stri
     looked = true;
     if (ready <= 0) continue;
     if (fds[1].revents & POLLIN) {
-      char drain[64];
+      char drain[64];  // NOLINT(cppcoreguidelines-avoid-c-arrays): a read buffer
       while (read(wakeRead, drain, sizeof drain) > 0) {
       }
     }

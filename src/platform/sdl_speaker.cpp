@@ -91,6 +91,7 @@ void SdlSpeaker::fill(void* self, unsigned char* stream, int bytes) {
   speaker.anchorMicros_ = monotonicMicros();
   speaker.anchorSample_ = speaker.synth_.position();
   // SDL hands over a buffer aligned for the format it was asked for.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): SDL's buffer holds 16-bit samples
   speaker.synth_.render(reinterpret_cast<std::int16_t*>(stream),
                         static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
 }

@@ -9,7 +9,7 @@ namespace nova {
 
 class SilentSpeaker : public Speaker {
  public:
-  void play(int, std::int64_t, std::int64_t) override {}
+  void play(int /*frequency*/, std::int64_t /*startMicros*/, std::int64_t /*durationMicros*/) override {}
   void stop() override {}
 };
 

@@ -18,7 +18,7 @@ namespace {
 class BellSpeaker : public Speaker {
  public:
   explicit BellSpeaker(std::function<void()> ringBell) : ringBell_(std::move(ringBell)) {}
-  void play(int, std::int64_t, std::int64_t) override {
+  void play(int /*frequency*/, std::int64_t /*startMicros*/, std::int64_t /*durationMicros*/) override {
     if (ringBell_) ringBell_();
   }
   void stop() override {}
