@@ -6,7 +6,7 @@ BUILD  := $(if $(filter default,$(PRESET)),build/cmake,build/$(PRESET))
 GAME   := $(if $(filter default,$(PRESET)),build,build/$(PRESET))/novacaduceus
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build play test sanitized bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps clean
+.PHONY: all build play test format-check sanitized bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps clean
 
 all: build
 
@@ -20,12 +20,16 @@ build:
 play: deps build
 	@$(GAME)
 
-# Every test: the unit and scripted tests once more under AddressSanitizer and
+# Every test: the sources' formatting, the unit and scripted tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a few seconds of each fuzz target, the Debian package and its
 # lintian check, then all the tests, the real binary's included.
 test: deps build
-	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory sanitized fuzz-smoke package-check; fi
+	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory format-check sanitized fuzz-smoke package-check; fi
 	@ctest --preset $(PRESET) -j $(JOBS)
+
+# One line and a failure when a source does not match .clang-format (make format mends it).
+format-check:
+	@out=$$(scripts/format --check) || { echo "$$out" | tail -n 1; exit 1; }
 
 # The unit and scripted tests built and run with both sanitizers; any report fails the run.
 sanitized:

@@ -17,8 +17,8 @@ void BM_WholeMission(benchmark::State& state) {
       break;
     }
   }
-  state.counters["missions_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+  state.counters["missions_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WholeMission)->Unit(benchmark::kMicrosecond);
 

@@ -47,7 +47,8 @@ constexpr const char* usage =
     "  2    a wrong argument, or standard input or output not a usable terminal\n"
     "  128+N  ended by signal N, the terminal given back first\n"
     "\n"
-    "Report problems to " NOVA_REPORT_TO ", with what novacaduceus --version says\n"
+    "Report problems to " NOVA_REPORT_TO
+    ", with what novacaduceus --version says\n"
     "and your TERM.\n";
 
 void printVersion() {

@@ -33,7 +33,8 @@ int main() {
   nova::monkey::MissionSoak soak(seed);
   std::vector<double> blockRates;
   double blockSeconds = 0;
-  std::printf("soak: whole missions on one headless console (seed %llu)\n", static_cast<unsigned long long>(seed));
+  std::printf("soak: whole missions on one headless console (seed %llu)\n",
+              static_cast<unsigned long long>(seed));
   std::printf("soak: %9s %10s %10s\n", "missions", "VmHWM kB", "VmRSS kB");
   for (std::uint64_t target : checkpoints) {
     while (soak.missions() < target) {
@@ -52,13 +53,14 @@ int main() {
   std::vector<double> sorted = blockRates;
   std::sort(sorted.begin(), sorted.end());
   const double median = sorted[sorted.size() / 2];
-  std::printf("soak: %.0f missions/s (%.0f us each), median of %zu blocks of %llu; slowest %.0f, fastest %.0f\n",
-              median, 1e6 / median, sorted.size(), static_cast<unsigned long long>(block), sorted.front(),
-              sorted.back());
+  std::printf(
+      "soak: %.0f missions/s (%.0f us each), median of %zu blocks of %llu; slowest %.0f, fastest %.0f\n",
+      median, 1e6 / median, sorted.size(), static_cast<unsigned long long>(block), sorted.front(),
+      sorted.back());
   using nova::ScreenId;
   std::printf("soak: outcomes");
-  for (ScreenId id : {ScreenId::Destruction, ScreenId::Drift, ScreenId::Orbit, ScreenId::Crater, ScreenId::ShootingStar,
-                      ScreenId::Landed}) {
+  for (ScreenId id : {ScreenId::Destruction, ScreenId::Drift, ScreenId::Orbit, ScreenId::Crater,
+                      ScreenId::ShootingStar, ScreenId::Landed}) {
     std::printf(" %s=%llu", std::string(nova::screenName(id)).c_str(),
                 static_cast<unsigned long long>(soak.visits(id)));
   }

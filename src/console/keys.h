@@ -21,13 +21,12 @@ namespace scan {
 constexpr unsigned char ctrlAt = 3, altBackspace = 14, shiftTab = 15, altEnter = 28;
 constexpr unsigned char firstLetterRow = 16, secondLetterRow = 30, thirdLetterRow = 44;  // Q, A, Z
 constexpr unsigned char f1 = 59, f10 = 68, shiftF1 = 84, ctrlF1 = 94, altF1 = 104;
-constexpr unsigned char f11 = 133, f12 = 134, shiftF11 = 135, shiftF12 = 136, ctrlF11 = 137,
-                        ctrlF12 = 138, altF11 = 139, altF12 = 140;
+constexpr unsigned char f11 = 133, f12 = 134, shiftF11 = 135, shiftF12 = 136, ctrlF11 = 137, ctrlF12 = 138,
+                        altF11 = 139, altF12 = 140;
 constexpr unsigned char home = 71, up = 72, pageUp = 73, left = 75, right = 77, end = 79, down = 80,
                         pageDown = 81, insert = 82, del = 83;
-constexpr unsigned char ctrlLeft = 115, ctrlRight = 116, ctrlEnd = 117, ctrlPageDown = 118,
-                        ctrlHome = 119, ctrlPageUp = 132, ctrlUp = 141, ctrlDown = 145,
-                        ctrlInsert = 146, ctrlDel = 147;
+constexpr unsigned char ctrlLeft = 115, ctrlRight = 116, ctrlEnd = 117, ctrlPageDown = 118, ctrlHome = 119,
+                        ctrlPageUp = 132, ctrlUp = 141, ctrlDown = 145, ctrlInsert = 146, ctrlDel = 147;
 constexpr unsigned char alt1 = 120, alt0 = 129, altMinus = 130, altEquals = 131;  // Alt+1 to Alt+9 in order
 constexpr unsigned char altHome = 151, altUp = 152, altPageUp = 153, altLeft = 155, altRight = 157,
                         altEnd = 159, altDown = 160, altPageDown = 161, altInsert = 162, altDel = 163;

@@ -14,6 +14,7 @@ bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 
 
 bool LineEditor::isCharacterKey(std::string_view key) {
   if (key.size() != 1) return false;
+  // clang-format off
   switch (static_cast<unsigned char>(key[0])) {
     case keys::backspace: case keys::tab: case keys::lineFeed: case keys::enter: case keys::escape:
     case keys::ctrlB: case keys::ctrlC: case keys::ctrlE: case keys::ctrlF: case keys::ctrlK:
@@ -23,6 +24,7 @@ bool LineEditor::isCharacterKey(std::string_view key) {
     default:
       return true;
   }
+  // clang-format on
 }
 
 bool LineEditor::place(const std::vector<unsigned char>& chars) {
@@ -70,10 +72,12 @@ LineEditor::Effect LineEditor::typeGroup(const std::vector<unsigned char>& chars
 namespace {
 
 // What a key that is not a character does; each has two keys, the PC's own and a control key.
+// clang-format off
 enum class Action {
   Left, Right, WordLeft, WordRight, Home, End, DeleteToEnd, ToggleInsert, DeleteUnder, DeleteLeft,
   Tab, EraseAll, Enter, Break, Ignore, Refuse
 };
+// clang-format on
 
 Action actionOf(std::string_view key) {
   if (keys::isExtended(key)) {
@@ -89,9 +93,9 @@ Action actionOf(std::string_view key) {
       case keys::scan::insert: return Action::ToggleInsert;
       case keys::scan::del: return Action::DeleteUnder;
       case 0: return Action::Break;  // Ctrl+Break
-      case keys::scan::f11: case keys::scan::f12: return Action::Ignore;
-      default:
-        return scan >= keys::scan::f1 && scan <= keys::scan::f10 ? Action::Ignore : Action::Refuse;
+      case keys::scan::f11:
+      case keys::scan::f12: return Action::Ignore;
+      default: return scan >= keys::scan::f1 && scan <= keys::scan::f10 ? Action::Ignore : Action::Refuse;
     }
   }
   if (key.size() != 1) return Action::Refuse;
@@ -104,10 +108,12 @@ Action actionOf(std::string_view key) {
     case keys::ctrlR: return Action::ToggleInsert;
     case keys::backspace: return Action::DeleteLeft;
     case keys::tab: return Action::Tab;
-    case keys::escape: case keys::ctrlU: return Action::EraseAll;
+    case keys::escape:
+    case keys::ctrlU: return Action::EraseAll;
     case keys::enter: return Action::Enter;
     case keys::ctrlC: return Action::Break;
-    case keys::lineFeed: case keys::ctrlT: return Action::Ignore;  // Ctrl+T: no key labels to show
+    case keys::lineFeed:
+    case keys::ctrlT: return Action::Ignore;  // Ctrl+T: no key labels to show
     default: return Action::Refuse;
   }
 }

@@ -9,8 +9,7 @@ constexpr std::uint32_t modulus = 1u << 24;
 }
 
 void RandomSource::advance() {
-  seed_ = static_cast<std::uint32_t>(
-      (static_cast<std::uint64_t>(seed_) * 16598013u + 12820163u) % modulus);
+  seed_ = static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed_) * 16598013u + 12820163u) % modulus);
 }
 
 float RandomSource::fraction() const { return static_cast<float>(seed_) / static_cast<float>(modulus); }

@@ -1,7 +1,7 @@
 #include "console/console.h"
 #include "flow/screens.h"
-#include "game/waits.h"
 #include "game/palette.h"
+#include "game/waits.h"
 
 namespace nova {
 

@@ -141,9 +141,8 @@ constexpr bool framedRowsHaveWidth(std::span<const FramedRow> rows, std::size_t 
   });
 }
 constexpr bool middlesHaveWidth(std::span<const FramedRow> rows, std::size_t width) {
-  return std::ranges::all_of(rows, [width](const FramedRow& row) {
-    return row.left != "*" || row.middle.size() == width;
-  });
+  return std::ranges::all_of(
+      rows, [width](const FramedRow& row) { return row.left != "*" || row.middle.size() == width; });
 }
 static_assert(framedRowsHaveWidth(std::span(shareNotice), 36) &&
               middlesHaveWidth(std::span(shareNotice), 34));

@@ -4,8 +4,8 @@
 
 namespace nova::palette {
 
-inline constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
-                     lightGrey = 7, grey = 8, lightBlue = 9, lightGreen = 10, lightCyan = 11,
-                     lightRed = 12, lightMagenta = 13, yellow = 14, white = 15;
+inline constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6, lightGrey = 7,
+                     grey = 8, lightBlue = 9, lightGreen = 10, lightCyan = 11, lightRed = 12,
+                     lightMagenta = 13, yellow = 14, white = 15;
 
 }  // namespace nova::palette

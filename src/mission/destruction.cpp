@@ -13,7 +13,8 @@ namespace nova {
 
 namespace {
 
-constexpr int eventColour = palette::lightGreen, effectColour = palette::lightCyan, verdictColour = palette::white;
+constexpr int eventColour = palette::lightGreen, effectColour = palette::lightCyan,
+              verdictColour = palette::white;
 constexpr int starColour = palette::lightGrey, shipColour = palette::yellow;
 constexpr int firstFrameRow = 5, frameIndent = 8;
 constexpr int headingColumn = 18;

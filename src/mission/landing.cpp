@@ -14,7 +14,9 @@ using namespace palette;
 namespace {
 
 std::string_view gravityLabelOf(float level) { return level >= 12 ? "High" : level >= 6 ? "Medium" : "Low"; }
-std::string_view atmosphereLabelOf(float level) { return level >= 12 ? "High" : level >= 8 ? "Medium" : "Low"; }
+std::string_view atmosphereLabelOf(float level) {
+  return level >= 12 ? "High" : level >= 8 ? "Medium" : "Low";
+}
 
 void caption(Console& console, std::string_view text) {
   console.setColor(lightCyan);

@@ -26,12 +26,14 @@ inline constexpr std::array<PictureRow, 11> ship{{
     {23, {yellow, "  (___)                (___)  "}},
 }};
 
+// clang-format off
 inline constexpr std::array<PictureRow, 11> landedShip{{
     ship[0], ship[1], ship[2], ship[3], ship[4], ship[5], ship[6], ship[7],
     {23, {yellow, "  \\__/ /_____(__)_____\\ \\__/  "}},
     {23, {yellow, "   _/_/      (__)      \\_\\_   "}},
     {23, {yellow, "  (___)      (__)      (___)  "}},
 }};
+// clang-format on
 
 inline constexpr std::array<PictureRow, 1> ground{{
     {18, {brown, "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~"}},

@@ -25,8 +25,8 @@
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
-#include <vector>
 #include <string_view>
+#include <vector>
 // term.h names every capability as a macro; this one is also a member here.
 #undef bell
 
@@ -58,9 +58,9 @@ volatile sig_atomic_t restoreLength = 0;
 
 // Signals that end the game in an orderly way: noted here, the terminal given back by the
 // game's own way out, and then the process ends by the same signal (endBySignal).
-constexpr std::array<int, 15> terminatingSignals = {
-    SIGTERM, SIGHUP,  SIGQUIT,   SIGINT,  SIGUSR1, SIGUSR2, SIGALRM,  SIGPIPE,
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array<int, 15> terminatingSignals = {SIGTERM,   SIGHUP,  SIGQUIT, SIGINT,  SIGUSR1,
+                                                    SIGUSR2,   SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
+                                                    SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 // Signals the game itself takes part in: window changes and suspends.
 constexpr std::array<int, 3> windowSignals = {SIGWINCH, SIGTSTP, SIGCONT};
 // Signals that may come from a fault in the program: the handler puts the terminal back at
@@ -78,15 +78,9 @@ std::vector<Installed> installed;
 void onSignal(int sig) {
   const int savedErrno = errno;
   switch (sig) {
-    case SIGWINCH:
-      resized = 1;
-      break;
-    case SIGCONT:
-      continued = 1;
-      break;
-    case SIGTSTP:
-      suspendWanted = 1;
-      break;
+    case SIGWINCH: resized = 1; break;
+    case SIGCONT: continued = 1; break;
+    case SIGTSTP: suspendWanted = 1; break;
     default:
       if (terminateSignal == 0) terminateSignal = sig;
   }
@@ -404,8 +398,7 @@ short CursesTerminal::pairOf(int fg, int bg) {
       termFg = ansi16[fg & 7];
       termBg = ansi16[bg & 7];
       break;
-    case Palette::None:
-      return 0;
+    case Palette::None: return 0;
   }
   if (nextPair_ < COLOR_PAIRS && nextPair_ <= SHRT_MAX &&
       init_pair(static_cast<short>(nextPair_), termFg, termBg) == OK) {
@@ -430,8 +423,7 @@ CursesTerminal::Look CursesTerminal::lookOf(int fg, int bg, bool blink) {
       if (fg >= 8) attrs |= A_BOLD;
       if (bg != 0) attrs |= A_REVERSE;
       return {0, attrs};
-    default:
-      return {pairOf(fg, bg), attrs};
+    default: return {pairOf(fg, bg), attrs};
   }
 }
 

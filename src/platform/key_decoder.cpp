@@ -28,10 +28,13 @@ struct ScanCodes {
 
 constexpr ScanCodes functionKey(int n) {  // F1 to F10
   const auto at = static_cast<unsigned char>(n - 1);
-  return {static_cast<unsigned char>(keys::scan::f1 + at), static_cast<unsigned char>(keys::scan::shiftF1 + at),
-          static_cast<unsigned char>(keys::scan::ctrlF1 + at), static_cast<unsigned char>(keys::scan::altF1 + at)};
+  return {static_cast<unsigned char>(keys::scan::f1 + at),
+          static_cast<unsigned char>(keys::scan::shiftF1 + at),
+          static_cast<unsigned char>(keys::scan::ctrlF1 + at),
+          static_cast<unsigned char>(keys::scan::altF1 + at)};
 }
 
+// clang-format off
 constexpr std::array<ScanCodes, 22> scanCodes = [] {
   using namespace keys::scan;
   return std::array<ScanCodes, 22>{{
@@ -52,6 +55,7 @@ constexpr std::array<ScanCodes, 22> scanCodes = [] {
       {del,      del,      ctrlDel,      altDel},
   }};
 }();
+// clang-format on
 
 // Modifier bits as xterm numbers them in its parameter (value − 1).
 constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4;

@@ -38,10 +38,8 @@ SoundSetting soundSettingFrom(const char* value) {
 
 std::unique_ptr<Speaker> makeSpeaker(SoundSetting setting, std::function<void()> ringBell) {
   switch (setting) {
-    case SoundSetting::Off:
-      break;
-    case SoundSetting::Bell:
-      return std::make_unique<BellSpeaker>(std::move(ringBell));
+    case SoundSetting::Off: break;
+    case SoundSetting::Bell: return std::make_unique<BellSpeaker>(std::move(ringBell));
     case SoundSetting::On:
 #ifdef NOVA_HAVE_SDL
       if (auto device = SdlSpeaker::open()) return device;

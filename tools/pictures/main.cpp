@@ -82,8 +82,10 @@ struct Shot {
 
 std::vector<Shot> landingShots() {
   return {
-      {"title.svg", [](const Screen& s) { return s.rowText(19).find("Press 'S' to") != std::string::npos; },
-       true, {}},
+      {"title.svg",
+       [](const Screen& s) { return s.rowText(19).find("Press 'S' to") != std::string::npos; },
+       true,
+       {}},
       {"menu.svg", [](const Screen& s) { return showsText(s, "Instructions (Y/N) ?"); }, true, {}},
       {"distribution.svg", [](const Screen& s) { return showsText(s, "You have an E.T.A of"); }, false, {}},
       // The last present of the voyage shows every turn's event.
@@ -172,7 +174,7 @@ struct PictureFile {
 
 // Every picture, or nothing with a message when a run no longer goes where it should.
 std::optional<std::vector<PictureFile>> makePictures(const std::filesystem::path& docs,
-                                                 const std::filesystem::path& iconFile) {
+                                                     const std::filesystem::path& iconFile) {
   std::vector<PictureFile> pictures;
   for (const Run& run : {landingRun(landingStart), destructionRun(destructionStart)}) {
     auto shots = run.outcome == ScreenId::Landed ? landingShots() : destructionShots();
@@ -252,8 +254,9 @@ int main(int argc, char** argv) {
   if (args.size() == 1 && args[0] == "--search") return search();
   const bool checking = args.size() == 3 && args[0] == "--check";
   if (!(args.size() == 2 || checking)) {
-    std::fprintf(stderr, "usage: nova_screenshots [--check] DOCS_DIR ICON_FILE\n"
-                         "       nova_screenshots --search\n");
+    std::fprintf(stderr,
+                 "usage: nova_screenshots [--check] DOCS_DIR ICON_FILE\n"
+                 "       nova_screenshots --search\n");
     return 2;
   }
   const auto pictures = makePictures(args[args.size() - 2], args[args.size() - 1]);

@@ -82,7 +82,7 @@ TEST(ScreenSvgPalette, XtermIndicesBecomeTheirCubeAndGreyValues) {
   const struct {
     int index;
     std::uint32_t rgb;
-  } cases[] = {{16, 0x000000}, {19, 0x0000af}, {34, 0x00af00}, {59, 0x5f5f5f}, {130, 0xaf5f00},
+  } cases[] = {{16, 0x000000},  {19, 0x0000af},  {34, 0x00af00},  {59, 0x5f5f5f},  {130, 0xaf5f00},
                {145, 0xafafaf}, {203, 0xff5f5f}, {231, 0xffffff}, {232, 0x080808}, {255, 0xeeeeee}};
   for (const auto& c : cases) EXPECT_EQ(xtermRgb(c.index), c.rgb) << "index " << c.index;
 }
@@ -96,7 +96,7 @@ TEST(ScreenSvgPalette, PcColoursAreTheTerminalContractsOwn) {
 
 TEST(ScreenSvg, BorderFramesTheCellsAndEveryBackgroundRunHasItsRectangle) {
   Screen screen;
-  write(screen, 1, 1, "ab", 7, 1);   // blue at the top-left corner
+  write(screen, 1, 1, "ab", 7, 1);    // blue at the top-left corner
   write(screen, 12, 40, "  ", 7, 4);  // two red blanks in the middle
   write(screen, 25, 79, "zz", 7, 2);  // green at the end of row 25
   const auto rects = rectsOf(screenSvg(screen, 3));
@@ -110,9 +110,7 @@ TEST(ScreenSvg, BorderFramesTheCellsAndEveryBackgroundRunHasItsRectangle) {
   EXPECT_EQ(rects[1].width, 80 * cellWidth);
   EXPECT_EQ(rects[1].height, 25 * cellHeight);
   EXPECT_EQ(rects[1].fill, pcColour(0));
-  const struct {
-    int row, col, cells, colour;
-  } runs[] = {{1, 1, 2, 1}, {12, 40, 2, 4}, {25, 79, 2, 2}};
+  const struct { int row, col, cells, colour; } runs[] = {{1, 1, 2, 1}, {12, 40, 2, 4}, {25, 79, 2, 2}};
   for (std::size_t i = 0; i < std::size(runs); ++i) {
     const Rect& r = rects[i + 2];
     SCOPED_TRACE("run " + std::to_string(i));
@@ -156,7 +154,7 @@ TEST(ScreenSvg, CharactersAreTheirCodePageGlyphsAndXmlIsEscaped) {
   } cases[] = {
       {"<&>\"'", "&lt;&amp;&gt;&quot;&apos;"},
       {"\xDB\xB0\xC9\xCD\xBB", "\u2588\u2591\u2554\u2550\u2557"},  // block, shade, double frame
-      {"\x01\x03\x0E", "\u263A\u2665\u266B"},                       // the pictures of control codes
+      {"\x01\x03\x0E", "\u263A\u2665\u266B"},                      // the pictures of control codes
       {"\x80\xE1\xF8", "\u00C7\u00DF\u00B0"},
   };
   for (const auto& c : cases) {
