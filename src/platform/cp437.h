@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace nova::cp437 {
 
@@ -46,5 +47,8 @@ constexpr char32_t toUnicode(unsigned char byte) { return glyphs[byte]; }
 
 // The byte 128-255 whose glyph is `code`, or nothing when the upper half has no such glyph.
 std::optional<unsigned char> upperHalfByte(char32_t code);
+
+// The glyph of `byte` encoded as UTF-8 (one to three bytes).
+std::string toUtf8(unsigned char byte);
 
 }  // namespace nova::cp437

@@ -32,6 +32,7 @@
 
 #include "platform/cp437.h"
 #include "platform/process_io.h"
+#include "platform/terminal_palette.h"
 
 namespace nova {
 
@@ -179,11 +180,8 @@ void writeOut(std::string_view bytes) {
 
 // ---- Colours ----------------------------------------------------------------------------
 
-// PC colours 0-15 as xterm-256 indices: the same CGA-like colours whatever the theme.
-constexpr std::array<short, 16> xterm256 = {16, 19, 34, 37, 124, 127, 130, 145,
-                                            59, 63, 83, 87, 203, 207, 227, 231};
-// PC colours 0-15 as the 16 ANSI colours (the PC orders red and blue the other way round).
-constexpr std::array<short, 16> ansi16 = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+using terminal_palette::ansi16;
+using terminal_palette::xterm256;
 
 constexpr std::size_t pairIndex(int fg, int bg) {
   return static_cast<std::size_t>(fg) * 16 + static_cast<std::size_t>(bg);

@@ -226,21 +226,23 @@ TEST(Cp437, GlyphsAndTheWayBack) {
   struct Glyph {
     unsigned char byte;
     char32_t code;
+    const char* utf8;
   };
   const std::vector<Glyph> glyphs = {
-      {'A', U'A'},
-      {130, U'\u00E9'},
-      {128, U'\u00C7'},
-      {176, U'\u2591'},
-      {196, U'\u2500'},
-      {219, U'\u2588'},
-      {224, U'\u03B1'},
-      {254, U'\u25A0'},
-      {1, U'\u263A'},
+      {'A', U'A', "A"},
+      {130, U'\u00E9', "\xc3\xa9"},
+      {128, U'\u00C7', "\xc3\x87"},
+      {176, U'\u2591', "\xe2\x96\x91"},
+      {196, U'\u2500', "\xe2\x94\x80"},
+      {219, U'\u2588', "\xe2\x96\x88"},
+      {224, U'\u03B1', "\xce\xb1"},
+      {254, U'\u25A0', "\xe2\x96\xa0"},
+      {1, U'\u263A', "\xe2\x98\xba"},
   };
   for (const auto& g : glyphs) {
     SCOPED_TRACE(static_cast<int>(g.byte));
     EXPECT_EQ(cp437::toUnicode(g.byte), g.code);
+    EXPECT_EQ(cp437::toUtf8(g.byte), g.utf8);
     if (g.byte >= 128) {
       EXPECT_EQ(cp437::upperHalfByte(g.code), g.byte);
     }

@@ -6,14 +6,11 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/terminal_palette.h"
 
 namespace nova::pictures {
 
 namespace {
-
-// The terminal's colours for PC colours 0-15, as the ncurses terminal sets them up.
-constexpr std::array<int, 16> xtermIndexOfPc = {16, 19, 34, 37, 124, 127, 130, 145,
-                                                59, 63, 83, 87, 203, 207, 227, 231};
 
 // xterm's 16 system colours, only for completeness of xtermRgb.
 constexpr std::array<std::uint32_t, 16> xtermSystem = {
@@ -22,33 +19,15 @@ constexpr std::array<std::uint32_t, 16> xtermSystem = {
 
 constexpr std::array<std::uint32_t, 6> cubeLevels = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
 
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  }
-}
-
-// One glyph as text content of an XML element.
-void appendGlyph(std::string& out, char32_t code) {
-  switch (code) {
-    case U'&': out += "&amp;"; break;
-    case U'<': out += "&lt;"; break;
-    case U'>': out += "&gt;"; break;
-    case U'"': out += "&quot;"; break;
-    case U'\'': out += "&apos;"; break;
-    default: appendUtf8(out, code);
+// The glyph of a cell as text content of an XML element.
+void appendGlyph(std::string& out, const Cell& cell) {
+  switch (cell.ch) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    case '\'': out += "&apos;"; break;
+    default: out += cp437::toUtf8(cell.ch);
   }
 }
 
@@ -115,7 +94,7 @@ void appendTexts(std::string& out, const CellGrid& grid, const Canvas& canvas) {
       if (canvas.glyphStroke > 0) out += " stroke=\"" + pcColour(fg) + "\"";
       if (length > 1) out += " textLength=\"" + std::to_string(length * cellWidth) + "\"";
       out += ">";
-      for (int c = col; c <= last; ++c) appendGlyph(out, glyphOf(grid.at(row, c)));
+      for (int c = col; c <= last; ++c) appendGlyph(out, grid.at(row, c));
       out += "</text>\n";
       col = last + 1;
     }
@@ -136,7 +115,8 @@ std::uint32_t xtermRgb(int index) {
 
 std::string pcColour(int colour) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%06x", xtermRgb(xtermIndexOfPc[static_cast<std::size_t>(colour & 15)]));
+  std::snprintf(text, sizeof text, "#%06x",
+                xtermRgb(terminal_palette::xterm256[static_cast<std::size_t>(colour & 15)]));
   return text;
 }
 
