@@ -1,6 +1,6 @@
 #include "console/random.h"
 
-#include <bit>
+#include "console/bits.h"
 
 namespace nova {
 
@@ -16,7 +16,7 @@ float RandomSource::fraction() const { return static_cast<float>(seed_) / static
 
 float RandomSource::next(float x) {
   if (x < 0) {
-    const auto b = std::bit_cast<std::uint32_t>(x);
+    const auto b = bitCast<std::uint32_t>(x);
     seed_ = ((b % modulus) + (b / modulus)) % modulus;
   }
   if (x != 0) advance();
@@ -24,7 +24,7 @@ float RandomSource::next(float x) {
 }
 
 void RandomSource::reseed(double v) {
-  const auto b = std::bit_cast<std::uint64_t>(v);
+  const auto b = bitCast<std::uint64_t>(v);
   const std::uint32_t w2 = (b >> 32) & 0xFFFF;
   const std::uint32_t w3 = (b >> 48) & 0xFFFF;
   seed_ = (((w2 ^ w3) & 0xFFFF) << 8) | (seed_ & 0xFF);

@@ -136,13 +136,13 @@ inline constexpr std::array<FarewellRow, 11> farewellRows{{
 }};
 
 constexpr bool framedRowsHaveWidth(std::span<const FramedRow> rows, std::size_t width) {
-  return std::ranges::all_of(rows, [width](const FramedRow& row) {
+  return std::all_of(rows.begin(), rows.end(), [width](const FramedRow& row) {
     return row.left.size() + row.middle.size() + row.right.size() == width;
   });
 }
 constexpr bool middlesHaveWidth(std::span<const FramedRow> rows, std::size_t width) {
-  return std::ranges::all_of(
-      rows, [width](const FramedRow& row) { return row.left != "*" || row.middle.size() == width; });
+  return std::all_of(rows.begin(), rows.end(),
+                     [width](const FramedRow& row) { return row.left != "*" || row.middle.size() == width; });
 }
 static_assert(framedRowsHaveWidth(std::span(shareNotice), 36) &&
               middlesHaveWidth(std::span(shareNotice), 34));

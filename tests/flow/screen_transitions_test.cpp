@@ -186,7 +186,7 @@ TEST(ScreenTransitions, EachScreenLeadsWhereItsKeysOrItsNumbersSay) {
     EXPECT_EQ(h.runToExit([&] { h.console.fail(FaultKind::Overflow); }), 1);
     const std::vector<std::string> rows = screenRows(h.console.screen());
     const std::string note = "Overflow in " + notedName(last);
-    EXPECT_NE(std::ranges::find(rows, note), rows.end()) << note;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), note), rows.end()) << note;
   }
 }
 

@@ -73,7 +73,7 @@ std::vector<Turn> turnsOf(const RecordedVoyage& voyage) {
 }
 
 int countOf(const std::vector<Turn>& turns, char kind) {
-  return static_cast<int>(std::ranges::count(turns, kind, &Turn::kind));
+  return static_cast<int>(std::count_if(turns.begin(), turns.end(), [kind](const Turn& t) { return t.kind == kind; }));
 }
 
 // The event lines as the player reads them, from column 18.
@@ -196,7 +196,7 @@ TEST(Voyage, FirstStormAgainstTheShields) {
 // The first recorded voyage with `count` engine troubles.
 const RecordedVoyage& withEngineTroubles(int count) {
   const auto has = [count](const RecordedVoyage& v) { return countOf(turnsOf(v), 'E') == count; };
-  const auto* found = std::ranges::find_if(voyages, has);
+  const auto* found = std::find_if(std::begin(voyages), std::end(voyages), has);
   if (found == std::end(voyages)) throw std::logic_error("no recorded voyage has that many engine troubles");
   return *found;
 }
@@ -303,7 +303,8 @@ const struct OrbitRoll {
 };
 
 double seedFor(int level) {
-  const auto* found = std::ranges::find(orbitRolls, level, &OrbitRoll::level);
+  const auto* found = std::find_if(std::begin(orbitRolls), std::end(orbitRolls),
+                                   [level](const OrbitRoll& r) { return r.level == level; });
   if (found == std::end(orbitRolls)) throw std::logic_error("no seed recorded for that level");
   return found->seed;
 }
