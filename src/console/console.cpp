@@ -20,8 +20,8 @@ namespace {
 // whole paste while an entry is being typed, which takes it at once.
 constexpr std::size_t typeAheadCapacity = 15;
 constexpr std::size_t entryTypeAheadCapacity = 4096;
-constexpr long double ticksPerSecond = 18.2L;
-constexpr long double toneUnitsPerTick = 22;
+constexpr Extended ticksPerSecond = 18.2L;
+constexpr Extended toneUnitsPerTick = 22;
 constexpr std::int64_t errorPauseMicros = 300000;
 
 // Marks the console as inside an entry for the lifetime of one line editor.
@@ -256,7 +256,8 @@ void Console::tone(int frequency, float ticks) {
     return;
   }
   // Whole units of 1/22 tick, halves to even (the default rounding mode).
-  long double units = std::nearbyint(static_cast<long double>(ticks) * toneUnitsPerTick);
+  using std::nearbyint;
+  Extended units = nearbyint(static_cast<Extended>(ticks) * toneUnitsPerTick);
   if (units > 65535) units = 65535;
   if (units == 0) return;
 
@@ -267,7 +268,8 @@ void Console::tone(int frequency, float ticks) {
     now = clock_.monotonicMicros();
   }
   const std::int64_t start = std::max(now, toneEnd_);
-  const auto millis = std::llround(units * 1000 / (toneUnitsPerTick * ticksPerSecond));
+  using std::llround;
+  const auto millis = llround(units * 1000 / (toneUnitsPerTick * ticksPerSecond));
   const std::int64_t duration = static_cast<std::int64_t>(millis) * 1000;
   speaker_.play(frequency, start, duration);
   toneEnd_ = start + duration;

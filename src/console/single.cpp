@@ -8,7 +8,8 @@
 namespace nova {
 
 std::optional<float> toSingleIfFits(Extended value) {
-  if (std::isnan(value)) return std::nullopt;
+  using std::isnan;
+  if (isnan(value)) return std::nullopt;
   const auto rounded = static_cast<float>(value);
   if (std::isinf(rounded)) return std::nullopt;
   return rounded;
@@ -20,7 +21,10 @@ float toSingleChecked(Extended value) {
   return *stored;
 }
 
-Extended floorOf(Extended x) { return std::floor(x); }
+Extended floorOf(Extended x) {
+  using std::floor;
+  return floor(x);
+}
 
 Extended divide(Extended x, Extended y) {
   if (y == 0) raise(FaultKind::DivisionByZero);
@@ -29,7 +33,8 @@ Extended divide(Extended x, Extended y) {
 
 Extended squareRoot(Extended x) {
   if (x < 0) raise(FaultKind::Overflow);
-  return std::sqrt(x);
+  using std::sqrt;
+  return sqrt(x);
 }
 
 }  // namespace nova

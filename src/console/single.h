@@ -1,13 +1,13 @@
 // Numbers as the game keeps them: fields are single precision, arithmetic between
-// stores runs in extended precision (long double), and every store goes through
+// stores runs in extended precision (Extended: a 64-bit significand), and every store goes through
 // toSingleChecked(), which refuses what single precision cannot hold.
 #pragma once
 
 #include <optional>
 
-namespace nova {
+#include "console/extended.h"
 
-using Extended = long double;
+namespace nova {
 
 // Rounds to nearest single; a value beyond the single range (or not a number) is an Overflow fault.
 float toSingleChecked(Extended value);
