@@ -6,7 +6,7 @@ BUILD  := $(if $(filter default,$(PRESET)),build/cmake,build/$(PRESET))
 GAME   := $(if $(filter default,$(PRESET)),build,build/$(PRESET))/novacaduceus
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build play test format-check sanitized bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps clean
+.PHONY: all build play test format-check sanitized web-test bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps web web-play clean
 
 all: build
 
@@ -22,9 +22,10 @@ play: deps build
 
 # Every test: the sources' formatting, the unit and scripted tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a few seconds of each fuzz target, the Debian package and its
-# lintian check, then all the tests, the real binary's included.
+# lintian check, the tests compiled to WebAssembly and the page in Chromium (where
+# scripts/install-deps web has installed their tools), then all the tests, the real binary's included.
 test: deps build
-	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory format-check sanitized fuzz-smoke package-check; fi
+	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory format-check sanitized fuzz-smoke package-check web-test; fi
 	@ctest --preset $(PRESET) -j $(JOBS)
 
 # One line and a failure when a source does not match .clang-format (make format mends it).
@@ -37,6 +38,23 @@ sanitized:
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 	@ctest --preset sanitize -j $(JOBS) --progress
+
+# The unit and scripted tests built with emscripten and run under node, then the browser test;
+# one line says they were skipped when the web tools are missing.
+web-test:
+	@JOBS=$(JOBS) scripts/web-test
+
+# The game in a web browser: the page in build/web, built with emscripten (scripts/install-deps web).
+# web-play serves it on 127.0.0.1 (PORT=, 8080 by default) until Ctrl+C.
+PORT ?= 8080
+web:
+	@scripts/install-deps web
+	@export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs; \
+	  cmake --preset wasm >/dev/null && cmake --build --preset wasm -j $(JOBS)
+
+web-play: web
+	@echo "Novacaduceus in the browser: http://127.0.0.1:$(PORT)/  (Ctrl+C stops the server)"
+	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
 
 # The README's pictures (docs/*.svg) and the desktop icon (data/novacaduceus.svg), made anew by
 # the game on the headless console; a test fails while a checked-in one differs from them.

@@ -1,0 +1,235 @@
+#include "web/browser_keys.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "console/keys.h"
+#include "platform/cp437.h"
+
+namespace nova {
+
+namespace {
+
+// Keys without a character and their PC scan codes alone and with Shift, Ctrl or Alt (an
+// enhanced keyboard's codes; Shift leaves the cursor and editing keys as they are).
+struct NamedKey {
+  std::string_view name;
+  unsigned char plain, shift, ctrl, alt;
+};
+
+constexpr NamedKey functionKey(std::string_view name, int n) {  // F1 to F10
+  const auto at = static_cast<unsigned char>(n - 1);
+  return {name, static_cast<unsigned char>(keys::scan::f1 + at),
+          static_cast<unsigned char>(keys::scan::shiftF1 + at),
+          static_cast<unsigned char>(keys::scan::ctrlF1 + at),
+          static_cast<unsigned char>(keys::scan::altF1 + at)};
+}
+
+// clang-format off
+constexpr std::array<NamedKey, 22> namedKeys = [] {
+  using namespace keys::scan;
+  return std::array<NamedKey, 22>{{
+      functionKey("F1", 1), functionKey("F2", 2), functionKey("F3", 3), functionKey("F4", 4),
+      functionKey("F5", 5), functionKey("F6", 6), functionKey("F7", 7), functionKey("F8", 8),
+      functionKey("F9", 9), functionKey("F10", 10),
+      // name         plain     shift     ctrl          alt
+      {"F11",         f11,      shiftF11, ctrlF11,      altF11},
+      {"F12",         f12,      shiftF12, ctrlF12,      altF12},
+      {"Home",        home,     home,     ctrlHome,     altHome},
+      {"ArrowUp",     up,       up,       ctrlUp,       altUp},
+      {"PageUp",      pageUp,   pageUp,   ctrlPageUp,   altPageUp},
+      {"ArrowLeft",   left,     left,     ctrlLeft,     altLeft},
+      {"ArrowRight",  right,    right,    ctrlRight,    altRight},
+      {"End",         end,      end,      ctrlEnd,      altEnd},
+      {"ArrowDown",   down,     down,     ctrlDown,     altDown},
+      {"PageDown",    pageDown, pageDown, ctrlPageDown, altPageDown},
+      {"Insert",      insert,   insert,   ctrlInsert,   altInsert},
+      {"Delete",      del,      del,      ctrlDel,      altDel},
+  }};
+}();
+// clang-format on
+
+BrowserKeyText key(std::string text) { return {BrowserKeyText::Kind::Key, std::move(text)}; }
+BrowserKeyText notOurs() { return {}; }
+
+// One code point from the front of `text`, which it consumes; nothing for broken UTF-8
+// (one byte consumed).
+std::optional<char32_t> takeCodePoint(std::string_view& text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 1;
+  char32_t code = lead;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+  } else if (lead >= 0x80) {
+    text.remove_prefix(1);
+    return std::nullopt;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k >= text.size() || (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) {
+      text.remove_prefix(k);
+      return std::nullopt;
+    }
+    code = (code << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+  }
+  text.remove_prefix(length);
+  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+  if (overlong || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  return code;
+}
+
+// The only code point of `text`, or nothing when it holds more or fewer.
+std::optional<char32_t> singleCodePoint(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const auto code = takeCodePoint(text);
+  if (!code || !text.empty()) return std::nullopt;
+  return code;
+}
+
+// The code page byte of a printable character, or nothing.
+std::optional<unsigned char> byteOf(char32_t code) {
+  if (code >= 32 && code < 127) return static_cast<unsigned char>(code);
+  return cp437::upperHalfByte(code);
+}
+
+// The small letter of a letter key: from the character when it is an ASCII letter, else from
+// the physical key ("KeyQ"), so that Ctrl and Alt work on any keyboard layout.
+std::optional<char> letterOf(char32_t code, std::string_view physical) {
+  if (code >= 'a' && code <= 'z') return static_cast<char>(code);
+  if (code >= 'A' && code <= 'Z') return static_cast<char>(code - 'A' + 'a');
+  if (physical.size() == 4 && physical.starts_with("Key") && physical[3] >= 'A' && physical[3] <= 'Z')
+    return static_cast<char>(physical[3] - 'A' + 'a');
+  return std::nullopt;
+}
+
+// The scan codes of the letter keys, row by row of the keyboard.
+unsigned char letterScanCode(char lower) {
+  static constexpr std::array<std::pair<std::string_view, unsigned char>, 3> rows = {{
+      {"qwertyuiop", keys::scan::firstLetterRow},
+      {"asdfghjkl", keys::scan::secondLetterRow},
+      {"zxcvbnm", keys::scan::thirdLetterRow},
+  }};
+  for (const auto& [letters, first] : rows) {
+    const auto at = letters.find(lower);
+    if (at != std::string_view::npos) return static_cast<unsigned char>(first + at);
+  }
+  return 0;  // not reached: every letter is on a row
+}
+
+BrowserKeyText withCtrl(char32_t code, std::string_view physical) {
+  if (const auto letter = letterOf(code, physical)) {
+    // Ctrl+V stays the browser's paste, which types the pasted text as keys.
+    if (*letter == 'v') return notOurs();
+    return key(keys::character(static_cast<unsigned char>(*letter - 'a' + 1)));
+  }
+  switch (code) {
+    case '@':
+    case '2': return key(keys::extended(keys::scan::ctrlAt));
+    case '[': return key(keys::character(keys::escape));
+    case '\\': return key(keys::character(28));
+    case ']': return key(keys::character(29));
+    case '^':
+    case '6': return key(keys::character(30));
+    case '_':
+    case '-': return key(keys::character(31));
+    default: return notOurs();  // the PC gives nothing for Ctrl with the other keys
+  }
+}
+
+BrowserKeyText withAlt(char32_t code, std::string_view physical) {
+  if (const auto letter = letterOf(code, physical)) return key(keys::extended(letterScanCode(*letter)));
+  // The digit row by its physical keys, whatever Shift or the layout makes of them.
+  if (physical.size() == 6 && physical.starts_with("Digit")) {
+    const char digit = physical[5];
+    if (digit == '0') return key(keys::extended(keys::scan::alt0));
+    if (digit >= '1' && digit <= '9')
+      return key(keys::extended(static_cast<unsigned char>(keys::scan::alt1 + (digit - '1'))));
+  }
+  if (physical == "Minus") return key(keys::extended(keys::scan::altMinus));
+  if (physical == "Equal") return key(keys::extended(keys::scan::altEquals));
+  return notOurs();
+}
+
+BrowserKeyText characterKey(char32_t code, const BrowserKey& event) {
+  // AltGr arrives as Ctrl and Alt together, with the character it makes.
+  const bool altGraph = event.ctrl && event.alt;
+  if (altGraph) {
+    if (letterOf(code, {})) return notOurs();
+  } else if (event.ctrl) {
+    return withCtrl(code, event.code);
+  } else if (event.alt) {
+    return withAlt(code, event.code);
+  }
+  if (code == ' ') return key(" ");
+  if (const auto byte = byteOf(code)) return key(keys::character(*byte));
+  return {BrowserKeyText::Kind::Refused, {}};
+}
+
+// The keys that have a name rather than a character.
+BrowserKeyText namedKeyText(const BrowserKey& event) {
+  const std::string_view name = event.key;
+  for (const NamedKey& named : namedKeys) {
+    if (named.name != name) continue;
+    if (event.ctrl) return key(keys::extended(named.ctrl));
+    if (event.alt) return key(keys::extended(named.alt));
+    if (event.shift) return key(keys::extended(named.shift));
+    return key(keys::extended(named.plain));
+  }
+  if (name == "Enter") {
+    if (event.alt) return key(keys::extended(keys::scan::altEnter));
+    return key(keys::character(event.ctrl ? keys::lineFeed : keys::enter));
+  }
+  if (name == "Escape") return key(keys::character(keys::escape));
+  if (name == "Backspace")
+    return key(event.alt ? keys::extended(keys::scan::altBackspace) : keys::character(keys::backspace));
+  if (name == "Tab") {
+    if (event.ctrl || event.alt) return notOurs();  // the browser's and the desktop's switching
+    return key(event.shift ? keys::extended(keys::scan::shiftTab) : keys::character(keys::tab));
+  }
+  // Ctrl+Break: browsers name it Cancel; some report Pause with Ctrl held.
+  if (name == "Cancel" || (name == "Pause" && event.ctrl)) return key(keys::ctrlBreak);
+  return notOurs();
+}
+
+}  // namespace
+
+BrowserKeyText keyTextOf(const BrowserKey& event) {
+  if (event.meta) return notOurs();
+  if (const auto code = singleCodePoint(event.key)) {
+    if (*code == ' ' && event.ctrl && !event.alt) return key(keys::extended(keys::scan::ctrlAt));
+    return characterKey(*code, event);
+  }
+  return namedKeyText(event);
+}
+
+std::vector<std::string> pastedKeys(std::string_view utf8, std::size_t limit, int& dropped) {
+  std::vector<std::string> keys;
+  while (!utf8.empty() && keys.size() < limit) {
+    const auto code = takeCodePoint(utf8);
+    if (!code) {
+      ++dropped;
+      continue;
+    }
+    if (*code == '\r' || *code == '\n') {
+      // A line break of any system is one Enter.
+      if (*code == '\r' && utf8.starts_with('\n')) utf8.remove_prefix(1);
+      keys.push_back(keys::character(keys::enter));
+    } else if (*code == '\t') {
+      keys.push_back(keys::character(keys::tab));
+    } else if (const auto byte = byteOf(*code)) {
+      keys.push_back(keys::character(*byte));
+    } else {
+      ++dropped;
+    }
+  }
+  return keys;
+}
+
+}  // namespace nova

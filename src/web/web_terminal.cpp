@@ -1,0 +1,157 @@
+#include "web/web_terminal.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+
+#include "console/keys.h"
+#include "platform/cp437.h"
+#include "platform/terminal_palette.h"
+#include "web/browser_keys.h"
+#include "web/page_bridge.h"
+
+namespace nova {
+
+namespace {
+
+// The page's events find the running game's terminal here: they come in through plain
+// exported functions, with no object of their own.
+WebTerminal* activeTerminal = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+// Where the page writes the texts it passes in (key names, pasted text, key texts).
+std::vector<char>& inbox() {
+  static std::vector<char> buffer;
+  return buffer;
+}
+
+// More than the console's largest type-ahead store, which refuses the rest itself with its
+// beep; the limit only keeps a pasted book from filling the memory.
+constexpr std::size_t pasteLimit = 8192;
+
+// The RGB of an xterm-256 colour of the 6x6x6 cube or the grey ramp.
+std::uint32_t xtermRgb(int index) {
+  if (index >= 232) {
+    const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+    return grey << 16 | grey << 8 | grey;
+  }
+  static constexpr std::array<std::uint32_t, 6> levels = {0, 95, 135, 175, 215, 255};
+  const int cube = index - 16;
+  return levels[static_cast<std::size_t>(cube / 36)] << 16 |
+         levels[static_cast<std::size_t>(cube / 6 % 6)] << 8 | levels[static_cast<std::size_t>(cube % 6)];
+}
+
+// A changed cell for the page: its index, colours, blink flag and byte, then its glyph.
+void pack(std::vector<std::uint32_t>& out, std::size_t index, const Cell& cell) {
+  out.push_back(static_cast<std::uint32_t>(index) | static_cast<std::uint32_t>(cell.fg & 15) << 11 |
+                static_cast<std::uint32_t>(cell.bg & 7) << 15 | (cell.blink ? 1U : 0U) << 18 |
+                static_cast<std::uint32_t>(cell.ch) << 24);
+  out.push_back(static_cast<std::uint32_t>(cp437::toUnicode(cell.ch)));
+}
+
+int shapeCode(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::Hidden: return 0;
+    case CursorShape::Overwrite: return 1;
+    case CursorShape::Insert: return 2;
+  }
+  return 0;
+}
+
+}  // namespace
+
+WebTerminal::WebTerminal() {
+  std::array<std::uint32_t, 16> colours{};
+  std::transform(terminal_palette::xterm256.begin(), terminal_palette::xterm256.end(), colours.begin(),
+                 xtermRgb);
+  novaJsPalette(colours.data());
+  activeTerminal = this;
+}
+
+WebTerminal::~WebTerminal() {
+  if (activeTerminal == this) activeTerminal = nullptr;
+}
+
+WebTerminal* WebTerminal::active() { return activeTerminal; }
+
+void WebTerminal::present(const Screen& screen, CursorShape cursor) {
+  changes_.clear();
+  if (!shownOnce_ || screen.version() != shownVersion_) {
+    for (int row = 1; row <= Screen::rows; ++row) {
+      for (int col = 1; col <= Screen::cols; ++col) {
+        const auto index =
+            static_cast<std::size_t>(row - 1) * Screen::cols + static_cast<std::size_t>(col - 1);
+        const Cell cell = screen.cell(row, col);
+        if (shownOnce_ && cell == shown_[index]) continue;
+        shown_[index] = cell;
+        pack(changes_, index, cell);
+      }
+    }
+    shownVersion_ = screen.version();
+    shownOnce_ = true;
+  }
+  novaJsPresent(changes_.data(), static_cast<int>(changes_.size() / 2), screen.border(),
+                std::clamp(screen.cursorRow(), 1, Screen::rows),
+                std::clamp(screen.cursorCol(), 1, Screen::cols), shapeCode(cursor));
+}
+
+WaitResult WebTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
+  if (arrived_.empty() && timeoutMicros > 0) novaJsWait(static_cast<double>(timeoutMicros) / 1000);
+  std::move(arrived_.begin(), arrived_.end(), std::back_inserter(keys));
+  arrived_.clear();
+  // The page cannot take the game away: closing it ends everything at once.
+  return {};
+}
+
+void WebTerminal::bell() { novaJsBell(); }
+
+}  // namespace nova
+
+// ---- What the page calls ------------------------------------------------------------------
+
+extern "C" {
+
+// Room for `size` bytes of text that the page writes before one of the calls below.
+char* novaInbox(int size) {
+  nova::inbox().resize(static_cast<std::size_t>(std::max(size, 1)));
+  return nova::inbox().data();
+}
+
+// A KeyboardEvent: its key (the first `keyLength` bytes of the inbox) and code (the next
+// `codeLength`), modifiers as bits 1 Ctrl, 2 Alt, 4 Shift, 8 Meta. Returns 0 when the key is
+// not the game's (the browser keeps it), 1 for a key, 2 for a key refused with a beep. A key
+// arriving between games only reports.
+int novaKey(int keyLength, int codeLength, int modifiers) {
+  const std::string_view text(nova::inbox().data(), nova::inbox().size());
+  nova::BrowserKey event;
+  event.key = text.substr(0, static_cast<std::size_t>(keyLength));
+  event.code = text.substr(static_cast<std::size_t>(keyLength), static_cast<std::size_t>(codeLength));
+  event.ctrl = (modifiers & 1) != 0;
+  event.alt = (modifiers & 2) != 0;
+  event.shift = (modifiers & 4) != 0;
+  event.meta = (modifiers & 8) != 0;
+  nova::BrowserKeyText key = nova::keyTextOf(event);
+  if (auto* terminal = nova::WebTerminal::active()) {
+    if (key.kind == nova::BrowserKeyText::Kind::Key) terminal->arrive(std::move(key.text));
+    if (key.kind == nova::BrowserKeyText::Kind::Refused) terminal->bell();
+  }
+  return static_cast<int>(key.kind);
+}
+
+// Pasted text (the first `length` bytes of the inbox, UTF-8), typed as keys.
+void novaPaste(int length) {
+  auto* terminal = nova::WebTerminal::active();
+  if (terminal == nullptr) return;
+  int dropped = 0;
+  const std::string_view text(nova::inbox().data(), static_cast<std::size_t>(length));
+  for (auto& key : nova::pastedKeys(text, nova::pasteLimit, dropped)) terminal->arrive(std::move(key));
+  if (dropped > 0) terminal->bell();
+}
+
+// A key text as it is (the first `length` bytes of the inbox), for the test hook.
+void novaType(int length) {
+  if (auto* terminal = nova::WebTerminal::active())
+    terminal->arrive(std::string(nova::inbox().data(), static_cast<std::size_t>(length)));
+}
+
+}  // extern "C"

@@ -1,0 +1,23 @@
+// Wires the browser's terminal, clock and speaker into one Console and runs the screens. The
+// page (web/page.js) starts a game with novaRun and, once it has ended, another on a key.
+#include "console/console.h"
+#include "flow/screen_flow.h"
+#include "web/web_clock.h"
+#include "web/web_speaker.h"
+#include "web/web_terminal.h"
+
+// One game from the title screen to its end; returns the exit status the terminal's game
+// would end with. Suspends whenever the game waits, so the page calls it asynchronously.
+extern "C" int novaRun() {
+  nova::WebClock clock;
+  nova::WebTerminal terminal;
+  nova::WebSpeaker speaker;
+  nova::Console console(terminal, clock, speaker);
+  nova::ScreenFlow flow(console);
+  try {
+    flow.run();
+  } catch (const nova::ProgramExit& exit) {
+    return exit.status;
+  }
+  return 0;  // the flow ends through Console::end, which throws; this is only the way out of the function
+}

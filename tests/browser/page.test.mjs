@@ -1,0 +1,547 @@
+// The WebAssembly page in a real browser: Debian's headless Chromium, driven through
+// puppeteer-core, loads build/web from a static server under a sub-path and plays it with
+// real keyboard events. The title's first frame is compared with the one the native game
+// presents on the headless console (GOLDEN_TITLE, written by nova_golden_title).
+//
+//   GOLDEN_TITLE=build/browser-test/golden_title.json node --test page.test.mjs
+//
+// scripts/browser-test builds the page and the golden screen and runs this.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  launchChromium,
+  pageDir,
+  readPng,
+  root,
+  serve,
+  sleep,
+  terminalPalette,
+  waitForFirstFrame,
+  waitForText,
+} from './harness.mjs';
+
+const artifacts = process.env.NOVA_BROWSER_ARTIFACTS ?? path.join(root, 'build/browser-test');
+const goldenFile = process.env.GOLDEN_TITLE ?? path.join(root, 'build/browser-test/golden_title.json');
+// The page shows the terminal game's colours.
+const palette = terminalPalette();
+
+// Watches the page from its first script on: CSP violations, and what the page asks of Web
+// Audio (contexts made, sources started, values set on its parameters), without changing what it does.
+function pageWatch() {
+  window.__watch = { violations: [], audio: { contexts: 0, starts: [], values: [] } };
+  document.addEventListener('securitypolicyviolation', (e) => {
+    window.__watch.violations.push(`${e.violatedDirective} blocked ${e.blockedURI || 'inline'}`);
+  });
+  const audio = window.__watch.audio;
+  const Original = window.AudioContext;
+  if (Original) {
+    window.AudioContext = class extends Original {
+      constructor(...args) {
+        super(...args);
+        audio.contexts += 1;
+      }
+    };
+  }
+  if (window.AudioScheduledSourceNode) {
+    const start = AudioScheduledSourceNode.prototype.start;
+    AudioScheduledSourceNode.prototype.start = function (when = 0, ...rest) {
+      audio.starts.push({
+        kind: this.constructor.name,
+        when,
+        contextTime: this.context.currentTime,
+        frequency: this.frequency ? this.frequency.value : null,
+      });
+      return start.call(this, when, ...rest);
+    };
+  }
+  if (window.AudioParam) {
+    const setValueAtTime = AudioParam.prototype.setValueAtTime;
+    AudioParam.prototype.setValueAtTime = function (value, time) {
+      audio.values.push({ value, time });
+      return setValueAtTime.call(this, value, time);
+    };
+    const valueSetter = Object.getOwnPropertyDescriptor(AudioParam.prototype, 'value').set;
+    Object.defineProperty(AudioParam.prototype, 'value', {
+      ...Object.getOwnPropertyDescriptor(AudioParam.prototype, 'value'),
+      set(value) {
+        audio.values.push({ value, time: null });
+        valueSetter.call(this, value);
+      },
+    });
+  }
+}
+
+let browser;
+let server;
+// Everything any page of this run did that the page must never do.
+const seen = { requests: [], consoleErrors: [], pageErrors: [], failed: [] };
+
+async function openPage(viewport = { width: 1280, height: 800 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(pageWatch);
+  page.on('request', (request) => seen.requests.push(request.url()));
+  page.on('requestfailed', (request) => seen.failed.push(`${request.url()}: ${request.failure()?.errorText}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !isHostIcon(message.location()?.url)) seen.consoleErrors.push(message.text());
+  });
+  page.on('pageerror', (error) => seen.pageErrors.push(String(error)));
+  await page.goto(server.url, { waitUntil: 'load' });
+  await waitForFirstFrame(page);
+  return page;
+}
+
+// The browser asks the host for its icon at the origin's root, outside the page's folder;
+// that request and the host's 404 are the browser's, not the page's.
+const isHostIcon = (url) => url === `${server.origin}/favicon.ico`;
+
+const screenOf = (page) => page.evaluate(() => window.novaTest.screen());
+
+async function waitForState(page, what, predicate, arg, timeout = 5000) {
+  try {
+    await page.waitForFunction(predicate, { timeout }, arg);
+  } catch (error) {
+    const screen = await screenOf(page).catch(() => null);
+    const shown = screen ? `\ncursor ${JSON.stringify(screen.cursor)}; the screen:\n${screen.text.join('\n')}` : '';
+    throw new Error(`${what} did not happen within ${timeout} ms${shown}`, { cause: error });
+  }
+}
+
+// Differences between two screens, cell by cell, the first few spelled out.
+function screenDifferences(expected, actual) {
+  const out = [];
+  for (const field of ['chars', 'fg', 'bg', 'blink']) {
+    for (let r = 0; r < 25; ++r) {
+      for (let c = 0; c < 80; ++c) {
+        const want = expected[field][r][c];
+        const got = actual[field]?.[r]?.[c];
+        if (want !== got) out.push(`${field} at row ${r + 1}, column ${c + 1}: want ${want}, got ${got}`);
+      }
+    }
+  }
+  for (let r = 0; r < 25; ++r) {
+    if (expected.text[r] !== actual.text?.[r]) {
+      out.push(`text of row ${r + 1}:\n  want "${expected.text[r]}"\n  got  "${actual.text?.[r]}"`);
+    }
+  }
+  if (expected.border !== actual.border) out.push(`border: want ${expected.border}, got ${actual.border}`);
+  if (JSON.stringify(expected.cursor) !== JSON.stringify(actual.cursor)) {
+    out.push(`cursor: want ${JSON.stringify(expected.cursor)}, got ${JSON.stringify(actual.cursor)}`);
+  }
+  return out;
+}
+
+function assertSameScreen(expected, actual, what) {
+  const differences = screenDifferences(expected, actual);
+  assert.equal(
+    differences.length,
+    0,
+    `${what}: ${differences.length} differences, the first:\n${differences.slice(0, 12).join('\n')}`,
+  );
+}
+
+describe('the page in Chromium', () => {
+  before(async () => {
+    assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page at ${pageDir}: build it with the wasm preset`);
+    server = await serve(pageDir);
+    browser = await launchChromium();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  test("the title's first frame is the headless console's, cell by cell", async () => {
+    const golden = JSON.parse(fs.readFileSync(goldenFile, 'utf8'));
+    const page = await openPage();
+    const first = await page.evaluate(() => window.novaTest.firstScreen());
+    assertSameScreen(golden, first, 'firstScreen() against the native first title frame');
+    // The canvas as a player sees it: every cell of the rows that stand still while the
+    // credits scroll (1 to 20, and the bracket marks) in its colours, and the black border.
+    fs.mkdirSync(artifacts, { recursive: true });
+    const file = path.join(artifacts, 'title.png');
+    await page.screenshot({ path: file });
+    const png = readPng(fs.readFileSync(file));
+    const geometry = await geometryOf(page);
+    const wrong = [];
+    const cells = [];
+    for (let row = 1; row <= 20; ++row) for (let col = 1; col <= 80; ++col) cells.push([row, col]);
+    cells.push([21, 1], [21, 4], [21, 77], [21, 80], [22, 2], [22, 79]);
+    for (const [row, col] of cells) {
+      const problem = cellProblem(png, geometry, golden, row, col);
+      if (problem) wrong.push(problem);
+    }
+    const first8 = wrong.slice(0, 8).join('\n');
+    assert.equal(wrong.length, 0, `${wrong.length} cells drawn wrong in ${file}, the first:\n${first8}`);
+    assert.deepEqual(borderProblems(png, geometry, golden.border), [], 'the border around the title');
+    await page.close();
+  });
+
+  test('S, N and a division typed with the line editor reach the voyage', async () => {
+    const page = await openPage();
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.keyboard.press('n');
+    await waitForText(page, 'To Engines ? ');
+    await waitForState(page, 'the overwrite cursor at the first entry', () => {
+      const c = window.novaTest.screen().cursor;
+      return c.shape === 'overwrite' && c.row === 10 && c.col === 24;
+    });
+    // "25", back one, Ins, "0": "205" in insert mode, where overwrite would give "20".
+    await page.keyboard.type('25');
+    await page.keyboard.press('ArrowLeft');
+    await waitForState(page, 'the cursor one left, still overwriting', () => {
+      const c = window.novaTest.screen().cursor;
+      return c.shape === 'overwrite' && c.col === 25;
+    });
+    await page.keyboard.press('Insert');
+    await waitForState(page, 'the insert cursor after Ins', () => window.novaTest.screen().cursor.shape === 'insert');
+    await page.keyboard.type('0');
+    await waitForState(page, 'the entry "205" with the cursor on the 5', () => {
+      const s = window.novaTest.screen();
+      return s.text[9].startsWith('          To Engines ? 205 ') && s.cursor.col === 26 && s.cursor.shape === 'insert';
+    });
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'To Life Support ? ');
+    await page.keyboard.type('150');
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'To Sheilds ? ');
+    await page.keyboard.type('140');
+    await page.keyboard.press('Enter');
+    // floor(sqrt(205) + 0.5) = 14: the engines got 205, not 20 (which gives 4).
+    await waitForText(page, 'Your velocity is 14 parsec per day.');
+    const entries = (await screenOf(page)).text.slice(9, 12);
+    assert.deepEqual(
+      entries.map((row) => row.trimEnd()),
+      ['          To Engines ? 205', '          To Life Support ? 150', '          To Sheilds ? 140'],
+      'the entries as typed',
+    );
+    // The division is shown for 7 seconds, then the voyage.
+    await waitForText(page, 'In-flight problems', 12000);
+    await page.close();
+  });
+
+  test('the key click schedules 300, 250 and 200 Hz, one after the other', async () => {
+    const page = await openPage();
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    const toneLog = () => ({ tones: window.novaTest.tones, micros: performance.now() * 1000 });
+    const before = await page.evaluate(toneLog);
+    assert.equal(before.tones.length, 0, 'no tone before the menu key');
+    await page.keyboard.press('n');
+    await waitForText(page, 'To Engines ? ');
+    const { tones, micros } = await page.evaluate(toneLog);
+    assert.deepEqual(
+      tones.map((t) => t.frequency),
+      [300, 250, 200],
+      'one click of three tones',
+    );
+    assert.ok(
+      tones[0].startMicros >= before.micros && tones[0].startMicros <= micros,
+      `the click starts on the page's timeline between the key and now: ` +
+        `${before.micros} <= ${tones[0].startMicros} <= ${micros}`,
+    );
+    for (const [i, tone] of tones.entries()) {
+      // Half a tick of 1/18.2 s in units of 1/22 tick: 11 units, 27 ms.
+      assert.equal(tone.durationMicros, 27000, `tone ${i + 1} lasts 27 ms`);
+      if (i > 0) {
+        const end = tones[i - 1].startMicros + tones[i - 1].durationMicros;
+        const gap = tone.startMicros - end;
+        assert.ok(gap >= 0, `tone ${i + 1} starts after tone ${i} ends, not ${-gap} µs before`);
+        assert.ok(gap < 100000, `tone ${i + 1} follows tone ${i} at once, not ${gap} µs later`);
+      }
+    }
+    // Web Audio: a context made in the key press, an oscillator started, and the three
+    // frequencies set on it or on one each (tones that meet share one oscillator).
+    const audio = await page.evaluate(() => window.__watch.audio);
+    assert.ok(audio.contexts >= 1, 'the page made an AudioContext in the key press');
+    const oscillators = audio.starts.filter((start) => start.kind === 'OscillatorNode');
+    assert.ok(oscillators.length >= 1, `an oscillator started (sources started: ${JSON.stringify(audio.starts)})`);
+    assert.ok(
+      oscillators.every((start) => start.when >= start.contextTime),
+      `each oscillator is started ahead of the audio clock: ${JSON.stringify(oscillators)}`,
+    );
+    const frequencies = [...audio.values.map((f) => f.value), ...oscillators.map((start) => start.frequency)];
+    for (const f of [300, 250, 200]) {
+      assert.ok(frequencies.includes(f), `Web Audio was given ${f} Hz (saw ${frequencies.join(', ')})`);
+    }
+    await page.close();
+  });
+
+  test('any window keeps the whole screen in view, its shape and its border', async () => {
+    const page = await openPage();
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    const failures = await screenAtSizes(page, [
+      { width: 1280, height: 800 },
+      { width: 1920, height: 1080 },
+      { width: 800, height: 600 },
+      { width: 640, height: 400 },
+      { width: 375, height: 667 },
+    ]);
+    assert.equal(failures.length, 0, `the screen at every size:\n${failures.join('\n')}`);
+    await page.close();
+  });
+
+  test('a phone keeps the whole screen in view above its keypad, upright and on its side', async () => {
+    // Touch and two device pixels to a CSS pixel: the keypad shows, and it types.
+    const phone = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+    const page = await openPage({ width: 375, height: 667, ...phone });
+    await page.tap('#keypad button[data-key="S"]');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    const failures = await screenAtSizes(page, [
+      { width: 375, height: 667, ...phone },
+      { width: 667, height: 375, ...phone },
+      { width: 320, height: 568, ...phone },
+    ]);
+    assert.equal(failures.length, 0, `the screen at every size:\n${failures.join('\n')}`);
+    // Esc on the menu leads to the farewell screen.
+    await page.tap('#keypad button[data-key="Escape"]');
+    const farewell = () => window.novaTest.screen().border === 2;
+    await waitForState(page, "the farewell screen (border 2) after the keypad's Esc", farewell);
+    await page.close();
+  });
+
+  test('the end: Esc and Y on the title end the game, and a key starts a new one', async () => {
+    const page = await openPage();
+    await page.keyboard.press('Escape');
+    await waitForText(page, ' Really Quit? (Y/N) ');
+    await page.keyboard.press('y');
+    await waitForState(page, 'the game ending', () => window.novaTest.state === 'ended');
+    assert.equal(await page.evaluate(() => window.novaTest.exitStatus), 0, 'the exit status of a quit');
+    assert.ok(await isShown(page, 'p#again'), 'the line offering another game is shown');
+    // S starts the new game, and only that: its title stays (a title step is 1/8 s) until
+    // the next S.
+    await page.keyboard.press('s');
+    await waitForState(page, 'a new game after a key', () => window.novaTest.state === 'running');
+    await waitForText(page, "Press 'S' to");
+    assert.ok(!(await isShown(page, 'p#again')), 'the line offering another game is gone');
+    await sleep(400);
+    assert.ok(
+      (await screenOf(page)).text[18].includes("Press 'S' to"),
+      'the key that started the game did not also leave its title',
+    );
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.close();
+  });
+
+  test('the page keeps to its own origin: no other requests, no errors, nothing stored', async () => {
+    // This page, and every one before it, with all that they played.
+    const page = await openPage();
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.keyboard.press('n');
+    await waitForText(page, 'To Engines ? ');
+    const foreign = seen.requests.filter((url) => !url.startsWith(server.url) && !isHostIcon(url));
+    assert.deepEqual(foreign, [], 'requests outside the page folder');
+    assert.deepEqual(seen.failed, [], 'failed requests');
+    const served = server.requests.filter((r) => r.status !== 200 && r.path !== '/favicon.ico');
+    assert.deepEqual(served, [], 'requests the server could not answer');
+    assert.deepEqual(seen.consoleErrors, [], 'console errors');
+    assert.deepEqual(seen.pageErrors, [], 'uncaught errors');
+    assert.deepEqual(await page.evaluate(() => window.__watch.violations), [], 'CSP violations');
+    const policy = await page.evaluate(
+      () => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.getAttribute('content') ?? null,
+    );
+    assert.ok(policy, 'a Content-Security-Policy meta tag');
+    const directives = Object.fromEntries(
+      policy
+        .split(';')
+        .map((d) => d.trim().split(/\s+/))
+        .filter((d) => d[0])
+        .map(([name, ...values]) => [name, values]),
+    );
+    assert.deepEqual(directives['default-src'], ["'self'"], `default-src in "${policy}"`);
+    for (const [name, values] of Object.entries(directives)) {
+      for (const value of values) {
+        assert.ok(
+          ["'self'", "'wasm-unsafe-eval'", "'none'", 'blob:', 'data:'].includes(value),
+          `${name} allows only the page itself, not ${value} ("${policy}")`,
+        );
+      }
+    }
+    const stored = await page.evaluate(async () => ({
+      localStorage: localStorage.length,
+      sessionStorage: sessionStorage.length,
+      cookie: document.cookie,
+      databases: (await indexedDB.databases()).length,
+      caches: (await caches.keys()).length,
+    }));
+    assert.deepEqual(stored, { localStorage: 0, sessionStorage: 0, cookie: '', databases: 0, caches: 0 }, 'storage');
+    const session = await page.createCDPSession();
+    const { cookies } = await session.send('Storage.getCookies');
+    assert.deepEqual(cookies, [], 'cookies in the browser');
+    await page.close();
+  });
+});
+
+async function isShown(page, selector) {
+  return page.evaluate((s) => {
+    const element = document.querySelector(s);
+    if (!element || element.hidden) return false;
+    const style = getComputedStyle(element);
+    return style.display !== 'none' && style.visibility !== 'hidden' && element.getClientRects().length > 0;
+  }, selector);
+}
+
+// The menu's screen at each size (a viewport of puppeteer's; one that changes isMobile or
+// hasTouch would reload the page): what is wrong with it, and a screenshot of each size that
+// fails in the artifacts.
+async function screenAtSizes(page, sizes) {
+  const failures = [];
+  let shape = null;
+  assert.equal((await screenOf(page)).border, 3, 'the menu has border 3');
+  for (const size of sizes) {
+    const at = `${size.width}x${size.height}${size.isMobile ? ' phone' : ' window'}`;
+    const failed = failures.length;
+    const check = (ok, what) => ok || failures.push(`${at}: ${what}`);
+    await page.setViewport(size);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const geometry = await geometryOf(page);
+    const { rect, innerWidth, scrollWidth } = geometry;
+    check(
+      rect.left >= -0.5 && rect.top >= -0.5 && rect.right <= size.width + 0.5 && rect.bottom <= size.height + 0.5,
+      `the screen lies inside the viewport: ${JSON.stringify(rect)}`,
+    );
+    check(scrollWidth <= size.width, `nothing scrolls sideways: the page is ${scrollWidth} wide (inner ${innerWidth})`);
+    check(geometry.zoom === 1, `the page keeps zoom 1, not ${geometry.zoom} (what a page once wider than a phone is left at)`);
+    const ratio = rect.width / rect.height;
+    shape ??= ratio;
+    const shapeSaid = `${ratio.toFixed(4)} against ${shape.toFixed(4)}`;
+    check(Math.abs(ratio / shape - 1) < 0.02, `the screen keeps its shape (width to height): ${shapeSaid}`);
+    if (size.hasTouch) {
+      const keypad = await page.evaluate(() => {
+        const r = document.getElementById('keypad').getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.height };
+      });
+      check(keypad.height > 0, 'the keypad is shown on a touch screen');
+      check(keypad.top >= rect.bottom - 0.5, `the keypad is below the screen: ${JSON.stringify(keypad)}`);
+      check(
+        keypad.left >= -0.5 && keypad.right <= size.width + 0.5 && keypad.bottom <= size.height + 0.5,
+        `the keypad is inside the viewport: ${JSON.stringify(keypad)}`,
+      );
+    }
+    const shot = await page.screenshot();
+    // A page wider than a phone is zoomed out, and the screenshot's pixels no longer match
+    // the layout's: the colours are looked at only where the layout is right.
+    if (failures.length === failed) {
+      const png = readPng(shot);
+      for (const problem of borderProblems(png, geometry, 3)) failures.push(`${at}: ${problem}`);
+      for (const [row, col] of [[1, 1], [1, 80], [25, 1], [25, 80], [13, 2]]) {
+        const problem = cellProblem(png, geometry, null, row, col, 0);
+        if (problem) failures.push(`${at}: ${problem}`);
+      }
+    }
+    if (failures.length > failed) {
+      const name = `menu-${size.width}x${size.height}${size.isMobile ? '-phone' : ''}.png`;
+      fs.mkdirSync(artifacts, { recursive: true });
+      fs.writeFileSync(path.join(artifacts, name), shot);
+      failures.push(`${at}: see ${path.join(artifacts, name)}`);
+    }
+  }
+  return failures;
+}
+
+// Where the canvas is, in CSS pixels, and how its backing store maps to the screenshot's
+// pixels. The canvas holds the 80x25 cells of u x 2u pixels inside a border one unit wide.
+async function geometryOf(page) {
+  return page.evaluate(() => {
+    const canvas = document.querySelector('main#console canvas#screen');
+    const r = canvas.getBoundingClientRect();
+    return {
+      rect: { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height },
+      canvasWidth: canvas.width,
+      canvasHeight: canvas.height,
+      dpr: window.devicePixelRatio,
+      innerWidth: window.innerWidth,
+      innerHeight: window.innerHeight,
+      scrollWidth: document.documentElement.scrollWidth,
+      zoom: window.visualViewport ? window.visualViewport.scale : 1,
+    };
+  });
+}
+
+// Where a box of the canvas's backing store (x, y, w, h) lies on the screenshot, in its pixels.
+function onScreenshot(geometry, box) {
+  const scale = (geometry.rect.width * geometry.dpr) / geometry.canvasWidth;
+  return {
+    x0: geometry.rect.left * geometry.dpr + box.x * scale,
+    y0: geometry.rect.top * geometry.dpr + box.y * scale,
+    x1: geometry.rect.left * geometry.dpr + (box.x + box.w) * scale,
+    y1: geometry.rect.top * geometry.dpr + (box.y + box.h) * scale,
+  };
+}
+
+const isOnScreenshot = (png, geometry, box) => {
+  const b = onScreenshot(geometry, box);
+  return b.x0 >= -0.5 && b.y0 >= -0.5 && b.x1 <= png.width + 0.5 && b.y1 <= png.height + 0.5;
+};
+
+// The screenshot's pixels inside a box of the backing store, `inset` pixels in from each
+// side so that where a box meets the next does not count.
+function pixelsIn(png, geometry, box, inset = 1) {
+  const b = onScreenshot(geometry, box);
+  const out = [];
+  const y1 = Math.min(Math.floor(b.y1) - inset, png.height);
+  const x1 = Math.min(Math.floor(b.x1) - inset, png.width);
+  for (let y = Math.max(Math.ceil(b.y0) + inset, 0); y < y1; ++y) {
+    for (let x = Math.max(Math.ceil(b.x0) + inset, 0); x < x1; ++x) out.push(png.pixel(x, y));
+  }
+  return out;
+}
+
+const unitOf = (geometry) => geometry.canvasWidth / 82;
+const distance = (a, b) => Math.max(...a.map((v, i) => Math.abs(v - b[i])));
+const rgbText = (c) => `rgb(${c.join(',')})`;
+
+// What is wrong with the drawing of one cell: a blank is its background colour throughout,
+// a character shows its background and, somewhere, its foreground colour. Without a screen,
+// the cell is taken for a blank of colour `background`.
+function cellProblem(png, geometry, screen, row, col, background) {
+  const unit = unitOf(geometry);
+  const box = { x: unit * col, y: unit * (2 * row - 1), w: unit, h: 2 * unit };
+  const at = `cell at row ${row}, column ${col}`;
+  if (!isOnScreenshot(png, geometry, box)) return `${at} is not on the screenshot`;
+  const ch = screen ? screen.chars[row - 1][col - 1] : 32;
+  const bg = palette[screen ? screen.bg[row - 1][col - 1] : background];
+  if (ch === 32) {
+    const other = pixelsIn(png, geometry, box).find((p) => distance(p, bg) !== 0);
+    return other ? `${at} is blank in ${rgbText(bg)} but shows ${rgbText(other)}` : null;
+  }
+  // A glyph's edges are smoothed into the background: some pixel must lie on the way from
+  // the background to the foreground colour, at least half way.
+  const fg = palette[screen.fg[row - 1][col - 1]];
+  const pixels = pixelsIn(png, geometry, box, 0);
+  const glyph = `${at} ("${String.fromCharCode(ch)}")`;
+  if (!pixels.some((p) => distance(p, bg) === 0)) return `${glyph} shows no background ${rgbText(bg)}`;
+  const towardsForeground = (p) => {
+    const share = fg.map((f, k) => (f === bg[k] ? null : (p[k] - bg[k]) / (f - bg[k]))).filter((t) => t !== null);
+    const lowest = Math.min(...share);
+    return lowest >= 0.5 && Math.max(...share) - lowest <= 0.1 && fg.every((f, k) => f !== bg[k] || p[k] === f);
+  };
+  if (!pixels.some(towardsForeground)) return `${glyph} shows no ${rgbText(fg)}`;
+  return null;
+}
+
+// The border colour fills the frame around the cells on all four sides.
+function borderProblems(png, geometry, border) {
+  const unit = unitOf(geometry);
+  const want = palette[border];
+  const sides = {
+    top: { x: 0, y: 0, w: 82 * unit, h: unit },
+    bottom: { x: 0, y: 51 * unit, w: 82 * unit, h: unit },
+    left: { x: 0, y: 0, w: unit, h: 52 * unit },
+    right: { x: 81 * unit, y: 0, w: unit, h: 52 * unit },
+  };
+  const problems = [];
+  for (const [side, box] of Object.entries(sides)) {
+    if (!isOnScreenshot(png, geometry, box)) problems.push(`the ${side} border is not (all) on the screen`);
+    const other = pixelsIn(png, geometry, box).find((p) => distance(p, want) !== 0);
+    if (other) problems.push(`the ${side} border shows ${rgbText(other)}, not border ${border} ${rgbText(want)}`);
+  }
+  return problems;
+}
