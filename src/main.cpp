@@ -6,6 +6,9 @@
 #include "flow/screen_flow.h"
 #include "platform/curses_terminal.h"
 #include "platform/process_io.h"
+#ifdef NOVA_HAVE_SDL
+#include "platform/sdl_speaker.h"
+#endif
 #include "platform/speaker_choice.h"
 #include "platform/system_clock.h"
 
@@ -52,12 +55,16 @@ constexpr const char* usage =
     "and your TERM.\n";
 
 void printVersion() {
+  std::printf("novacaduceus %s\n", NOVA_VERSION);
 #ifdef NOVA_HAVE_SDL
-  constexpr const char* sound = "sound: the audio device through SDL2, or the terminal's bell";
+  // SDL2 is loaded only when the game first needs it, so whether it is there is known by trying.
+  if (nova::SdlSpeaker::libraryAvailable())
+    std::puts("sound: the audio device through SDL2, or the terminal's bell");
+  else
+    std::printf("sound: the terminal's bell (%s not found)\n", nova::SdlSpeaker::kLibrary);
 #else
-  constexpr const char* sound = "sound: the terminal's bell (built without SDL2)";
+  std::puts("sound: the terminal's bell (built without SDL2)");
 #endif
-  std::printf("novacaduceus %s\n%s\n", NOVA_VERSION, sound);
 }
 
 }  // namespace
@@ -90,8 +97,10 @@ int main(int argc, char** argv) {
   {
     const nova::QuietStandardError quiet;
     nova::CursesTerminal terminal;
-    const auto speaker = nova::makeSpeaker([&terminal] { terminal.bell(); });
-    nova::Console console(terminal, clock, *speaker);
+    // No audio is loaded to start: the speaker opens its device once the first key has come.
+    const auto speaker = nova::makeDeferredSpeaker([&terminal] { terminal.bell(); });
+    nova::OpenSpeakerOnFirstKey keyed(terminal, *speaker);
+    nova::Console console(keyed, clock, *speaker);
     nova::ScreenFlow flow(console);
     try {
       flow.run();

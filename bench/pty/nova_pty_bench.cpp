@@ -1,6 +1,8 @@
 // The real binary in a pseudo-terminal, measured as a player's terminal sees it: bytes on the
 // wire per step of the title's credits line, the delay from a key to its echo, the start to
 // the first complete title screen, peak memory, and CPU while scrolling and while waiting.
+// The start, the bytes and the memory at the title stand beside those of a plain ncurses
+// program drawing the same title (bench/bare), each run in turn with the game's.
 // Prints medians over several runs beside each goal; it passes or fails nothing.
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,12 +20,26 @@
 
 #include "pty_harness.h"
 
+// The program the harness starts: its NOVA_BINARY, in this build.
+namespace nova::e2e {
+const char* benchProgram = NOVA_GAME;
+}  // namespace nova::e2e
+
+namespace {
+// The game measured: this build's, or another build's named by NOVA_PTY_BENCH_GAME (to hold
+// two versions against the same plain program).
+const char* gamePath() {
+  const char* other = std::getenv("NOVA_PTY_BENCH_GAME");
+  return other != nullptr && *other != '\0' ? other : NOVA_GAME;
+}
+}  // namespace
+
 namespace {
 
 using namespace nova::e2e;
 using Clock = std::chrono::steady_clock;
 
-constexpr int startRuns = 10;
+constexpr int startRuns = 20;
 constexpr int titleRuns = 3;
 constexpr int entryRuns = 3;
 constexpr int stepsSkipped = 100;
@@ -30,6 +47,22 @@ constexpr auto stepTime = 130ms;  // 1/8 s, which the clock's hundredths round u
 constexpr int stepsCounted = 40;
 constexpr int keysTimed = 50;
 constexpr auto cpuWindow = 3s;
+
+// What is started: the game as a player has it (sound on, the default), the game silenced as the
+// end-to-end tests run it, and the plain ncurses program (with --marquee it steps the credits).
+struct Program {
+  const char* path;
+  PtyOptions options;
+};
+const Program game{gamePath(), {.env = {"NOVACADUCEUS_SOUND"}}};
+const Program silentGame{gamePath(), {}};
+const Program plainTitle{NOVA_PLAIN_TITLE, {}};
+const Program plainMarquee{NOVA_PLAIN_TITLE, {.args = {"--marquee"}}};
+
+std::unique_ptr<PtySession> start(const Program& program) {
+  benchProgram = program.path;
+  return std::make_unique<PtySession>(program.options);
+}
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -79,6 +112,15 @@ double peakMegabytesOf(pid_t pid) {
   return 0;
 }
 
+// Whether the audio library is among what the process has mapped.
+bool audioLoaded(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("libSDL2") != std::string::npos) return true;
+  }
+  return false;
+}
+
 // The title complete: its first row, the logo, the prompt, the credits band and the last cell.
 const std::vector<Expected> completeTitle = {
     {2, 17, "Another release from", 15, 0},
@@ -89,122 +131,216 @@ const std::vector<Expected> completeTitle = {
     {25, 80, "", anyColour, 0},
 };
 
-void quit(PtySession& game) {
-  game.signal(SIGTERM);
-  game.waitForExit();
+void quit(PtySession& session) {
+  session.signal(SIGTERM);
+  session.waitForExit();
 }
 
-struct Figures {
-  std::vector<double> startMillis, peakMegabytes, firstFrameBytes, stepBytes, titleCpu, entryCpu, echoMillis;
+// Figures of one program, a value per run.
+struct Runs {
+  std::vector<double> startMillis, firstFrameBytes, stepBytes, cpuPercent, peakMegabytes;
 };
 
+struct Figures {
+  Runs game, silentGame, plain;
+  std::vector<double> entryCpu, echoMillis, entryPeakMegabytes;
+  int audioAtTitle = 0, audioAfterKey = 0, audioChecks = 0;
+  bool sameTitle = false;
+  std::string titleDifference;
+};
+
+void measureStart(const Program& program, Runs& runs) {
+  const auto started = Clock::now();
+  const auto session = start(program);
+  if (!session->waitForCells(completeTitle)) return;
+  runs.startMillis.push_back(millisSince(started));
+  runs.firstFrameBytes.push_back(static_cast<double>(session->bytesRead()));
+  quit(*session);
+}
+
+// The three programs in turn, in a different order every run, so that whatever else the
+// machine is doing weighs on each alike.
 void measureStarts(Figures& figures) {
+  const std::pair<const Program*, Runs*> programs[] = {
+      {&game, &figures.game}, {&silentGame, &figures.silentGame}, {&plainTitle, &figures.plain}};
   for (int run = 0; run < startRuns; ++run) {
-    const auto start = Clock::now();
-    PtySession game;
-    if (!game.waitForCells(completeTitle)) continue;
-    figures.startMillis.push_back(millisSince(start));
-    figures.firstFrameBytes.push_back(static_cast<double>(game.bytesRead()));
-    quit(game);
+    for (int i = 0; i < 3; ++i) {
+      const auto& [program, runs] = programs[(run + i) % 3];
+      measureStart(*program, *runs);
+    }
   }
+}
+
+// The plain title shows what the game's first frame shows, every cell and colour, or the
+// comparison would not be one.
+void compareTitles(Figures& figures) {
+  const auto gameTitle = start(game);
+  const auto plain = start(plainTitle);
+  if (!gameTitle->waitForCells(completeTitle) || !plain->waitForCells(completeTitle)) return;
+  gameTitle->pump(50ms);
+  plain->pump(50ms);
+  figures.sameTitle = true;
+  for (int row = 1; row <= 25 && figures.sameTitle; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const bool blank = gameTitle->charAt(row, col) == U' ' || gameTitle->charAt(row, col) == 0;
+      const bool same = gameTitle->charAt(row, col) == plain->charAt(row, col) ||
+                        (blank && (plain->charAt(row, col) == U' ' || plain->charAt(row, col) == 0));
+      if (!same || gameTitle->backgroundAt(row, col) != plain->backgroundAt(row, col) ||
+          (!blank && gameTitle->foregroundAt(row, col) != plain->foregroundAt(row, col))) {
+        figures.sameTitle = false;
+        figures.titleDifference = "row " + std::to_string(row) + ", column " + std::to_string(col);
+        break;
+      }
+    }
+  }
+  quit(*gameTitle);
+  quit(*plain);
 }
 
 // One title run: bytes per step and CPU over the steps counted, then the peak memory.
 struct TitleRun {
   bool measured = false;
   double stepBytes = 0, cpuPercent = 0, peakMegabytes = 0;
+  bool audioAtTitle = false;
 };
 
-TitleRun measureTitleRun(PtySession& game) {
+TitleRun measureTitleRun(PtySession& session) {
   TitleRun run;
   const auto start = Clock::now();
-  if (!game.waitForCells(completeTitle)) return run;
+  if (!session.waitForCells(completeTitle)) return run;
   // By the hundredth step the credits fill the whole band, as they do for most of the cycle.
-  game.pump(std::chrono::duration_cast<Millis>(start + stepsSkipped * stepTime - Clock::now()));
+  session.pump(std::chrono::duration_cast<Millis>(start + stepsSkipped * stepTime - Clock::now()));
   // A step moves the whole band by one character; wait for each change of it.
   auto nextStep = [&] {
-    const std::string band = game.textAt(22, 3, 76);
-    return game.waitUntil([&] { return game.textAt(22, 3, 76) != band; }, 2s);
+    const std::string band = session.textAt(22, 3, 76);
+    return session.waitUntil([&] { return session.textAt(22, 3, 76) != band; }, 2s);
   };
   if (!nextStep()) return run;
-  const std::size_t bytesBefore = game.bytesRead();
-  const double cpuBefore = cpuSecondsOf(game.pid());
+  const std::size_t bytesBefore = session.bytesRead();
+  const double cpuBefore = cpuSecondsOf(session.pid());
   const auto counting = Clock::now();
   for (int step = 0; step < stepsCounted; ++step) {
     if (!nextStep()) return run;
   }
   const double wall = std::chrono::duration<double>(Clock::now() - counting).count();
-  run.stepBytes = static_cast<double>(game.bytesRead() - bytesBefore) / stepsCounted;
-  run.cpuPercent = 100 * (cpuSecondsOf(game.pid()) - cpuBefore) / wall;
-  run.peakMegabytes = peakMegabytesOf(game.pid());
+  run.stepBytes = static_cast<double>(session.bytesRead() - bytesBefore) / stepsCounted;
+  run.cpuPercent = 100 * (cpuSecondsOf(session.pid()) - cpuBefore) / wall;
+  run.peakMegabytes = peakMegabytesOf(session.pid());
+  run.audioAtTitle = audioLoaded(session.pid());
   run.measured = true;
   return run;
 }
 
-// The runs side by side, each game read by a thread of its own: a step is 1/8 s, so waiting
-// for the hundredth takes a while.
-void measureTitle(Figures& figures) {
-  std::vector<std::unique_ptr<PtySession>> games;
-  for (int i = 0; i < titleRuns; ++i) games.push_back(std::make_unique<PtySession>());
-  std::vector<TitleRun> runs(games.size());
+// The runs side by side, the game's and the plain program's, each read by a thread of its own:
+// a step is 1/8 s, so waiting for the hundredth takes a while.
+void measureTitles(Figures& figures) {
+  std::vector<std::unique_ptr<PtySession>> sessions;
+  for (int i = 0; i < titleRuns; ++i) {
+    sessions.push_back(start(game));
+    sessions.push_back(start(plainMarquee));
+  }
+  std::vector<TitleRun> runs(sessions.size());
   std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < games.size(); ++i)
-    threads.emplace_back([&, i] { runs[i] = measureTitleRun(*games[i]); });
+  for (std::size_t i = 0; i < sessions.size(); ++i)
+    threads.emplace_back([&, i] { runs[i] = measureTitleRun(*sessions[i]); });
   for (auto& thread : threads) thread.join();
-  for (std::size_t i = 0; i < games.size(); ++i) {
-    quit(*games[i]);
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    const bool isGame = i % 2 == 0;
+    if (isGame && runs[i].measured) {
+      // The first key opens the audio device in the background: by the menu it is loaded.
+      ++figures.audioChecks;
+      if (runs[i].audioAtTitle) ++figures.audioAtTitle;
+      sessions[i]->send("s");
+      if (sessions[i]->waitForText("Instructions (Y/N) ?")) {
+        sessions[i]->pump(300ms);
+        if (audioLoaded(sessions[i]->pid())) ++figures.audioAfterKey;
+      }
+    }
+    quit(*sessions[i]);
     if (!runs[i].measured) continue;
-    figures.stepBytes.push_back(runs[i].stepBytes);
-    figures.titleCpu.push_back(runs[i].cpuPercent);
-    figures.peakMegabytes.push_back(runs[i].peakMegabytes);
+    Runs& into = isGame ? figures.game : figures.plain;
+    into.stepBytes.push_back(runs[i].stepBytes);
+    into.cpuPercent.push_back(runs[i].cpuPercent);
+    into.peakMegabytes.push_back(runs[i].peakMegabytes);
   }
 }
 
 void measureEntry(Figures& figures) {
   for (int run = 0; run < entryRuns; ++run) {
-    PtySession game;
+    const auto session = start(silentGame);
+    PtySession& game = *session;
     if (!reachFirstEntry(game)) continue;
     game.pump(300ms);
     figures.entryCpu.push_back(cpuPercentOver(game, cpuWindow));
     // The entry starts at row 10, column 24, and has room for all the keys on that row.
     for (int i = 0; i < keysTimed; ++i) {
       const char key = static_cast<char>('0' + i % 10);
-      const auto start = Clock::now();
+      const auto started = Clock::now();
       game.send(std::string(1, key));
       if (!game.waitUntil([&] { return game.charAt(10, 24 + i) == static_cast<char32_t>(key); }, 2s)) break;
-      figures.echoMillis.push_back(millisSince(start));
+      figures.echoMillis.push_back(millisSince(started));
     }
-    figures.peakMegabytes.push_back(peakMegabytesOf(game.pid()));
+    figures.entryPeakMegabytes.push_back(peakMegabytesOf(game.pid()));
     quit(game);
   }
 }
 
-void printRow(const char* what, const std::vector<double>& values, const char* format, const char* goal) {
+std::string formatted(const std::vector<double>& values, const char* format) {
+  if (values.empty()) return "n/a";
   char figure[32];
-  if (values.empty())
-    std::snprintf(figure, sizeof figure, "n/a");
-  else
-    std::snprintf(figure, sizeof figure, format, median(values));
-  std::printf("  %-46s %12s   %s\n", what, figure, goal);
+  std::snprintf(figure, sizeof figure, format, median(values));
+  return figure;
+}
+
+void printRow(const char* what, const std::vector<double>& values, const char* format, const char* goal) {
+  std::printf("  %-46s %12s   %s\n", what, formatted(values, format).c_str(), goal);
+}
+
+// The game's median, the plain program's and their ratio.
+void printPair(const char* what, const std::vector<double>& game, const std::vector<double>& plain,
+               const char* format, const char* goal) {
+  std::string ratio = "n/a";
+  if (!game.empty() && !plain.empty() && median(plain) > 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2fx", median(game) / median(plain));
+    ratio = text;
+  }
+  std::printf("  %-46s %12s %14s %7s   %s\n", what, formatted(game, format).c_str(),
+              formatted(plain, format).c_str(), ratio.c_str(), goal);
 }
 
 }  // namespace
 
 int main() {
   Figures figures;
+  compareTitles(figures);
   measureStarts(figures);
-  measureTitle(figures);
+  measureTitles(figures);
   measureEntry(figures);
 
-  std::printf("nova_pty_bench: %s on TERM=xterm-256color, 80x25 (medians)\n", NOVA_BINARY);
-  std::printf("  %-46s %12s   %s\n", "measure", "median", "goal");
-  printRow("start to the complete title screen", figures.startMillis, "%.1f ms", "under 20 ms");
-  printRow("peak memory (VmHWM)", figures.peakMegabytes, "%.1f MB", "reported");
-  printRow("bytes per step of the credits line (band full)", figures.stepBytes, "%.0f B", "at most 100 B");
-  printRow("bytes of the first title frame (full redraw)", figures.firstFrameBytes, "%.0f B",
-           "for comparison");
+  std::printf("nova_pty_bench: %s on TERM=xterm-256color, 80x25 (medians)\n", gamePath());
+  std::printf("  beside %s, a plain ncurses program drawing the same title: %s\n", NOVA_PLAIN_TITLE,
+              figures.sameTitle ? "every cell the same"
+                                : ("NOT THE SAME TITLE, first at " + figures.titleDifference).c_str());
+  std::printf("  %-46s %12s %14s %7s   %s\n", "at the title", "game", "plain ncurses", "ratio", "goal");
+  printPair("start to the complete title screen", figures.game.startMillis, figures.plain.startMillis,
+            "%.2f ms", "game within 1.5x");
+  printPair("bytes per step of the credits line (band full)", figures.game.stepBytes, figures.plain.stepBytes,
+            "%.0f B", "game at most plain");
+  printPair("bytes of the first title frame (full redraw)", figures.game.firstFrameBytes,
+            figures.plain.firstFrameBytes, "%.0f B", "for comparison");
+  printPair("peak memory at the title (VmHWM)", figures.game.peakMegabytes, figures.plain.peakMegabytes,
+            "%.1f MB", "reported");
+  printPair("CPU while the title scrolls", figures.game.cpuPercent, figures.plain.cpuPercent, "%.2f %%",
+            "under 1% of a core");
+  std::printf("  game with NOVACADUCEUS_SOUND=off: start %s\n",
+              formatted(figures.silentGame.startMillis, "%.2f ms").c_str());
+  std::printf("  audio library loaded at the title in %d of %d runs, after the first key in %d\n",
+              figures.audioAtTitle, figures.audioChecks, figures.audioAfterKey);
+
+  std::printf("  %-46s %12s   %s\n", "the game", "median", "goal");
   printRow("key to its echo at an entry", figures.echoMillis, "%.2f ms", "under 2 ms");
-  printRow("CPU while the title scrolls", figures.titleCpu, "%.2f %%", "under 1% of a core");
   printRow("CPU while an entry waits for a key", figures.entryCpu, "%.2f %%", "under 1% of a core");
+  printRow("peak memory at an entry (VmHWM, sound off)", figures.entryPeakMegabytes, "%.1f MB", "reported");
   return 0;
 }

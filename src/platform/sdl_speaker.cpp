@@ -1,12 +1,60 @@
 #include "platform/sdl_speaker.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <optional>
 
 #include "platform/process_io.h"
 
 namespace nova {
 
+// The calls the speaker makes, from the library loaded at run time.
+struct SdlAudio {
+  decltype(&SDL_SetHint) setHint = nullptr;
+  decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
+  decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
+  decltype(&SDL_LockAudioDevice) lockAudioDevice = nullptr;
+  decltype(&SDL_UnlockAudioDevice) unlockAudioDevice = nullptr;
+  decltype(&SDL_TLSCleanup) tlsCleanup = nullptr;  // since SDL 2.0.16; may be missing
+};
+
 namespace {
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym's answer is the function's address
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+std::optional<SdlAudio> loadSdlAudio() {
+  // Lazy binding: only the calls made are resolved. The library is never unloaded, as SDL
+  // may leave threads and exit handlers of its own behind.
+  void* library = dlopen(SdlSpeaker::kLibrary, RTLD_LAZY | RTLD_LOCAL);
+  if (library == nullptr) return std::nullopt;
+  SdlAudio sdl;
+  const bool complete = resolve(library, "SDL_SetHint", sdl.setHint) &&
+                        resolve(library, "SDL_InitSubSystem", sdl.initSubSystem) &&
+                        resolve(library, "SDL_QuitSubSystem", sdl.quitSubSystem) &&
+                        resolve(library, "SDL_OpenAudioDevice", sdl.openAudioDevice) &&
+                        resolve(library, "SDL_CloseAudioDevice", sdl.closeAudioDevice) &&
+                        resolve(library, "SDL_PauseAudioDevice", sdl.pauseAudioDevice) &&
+                        resolve(library, "SDL_LockAudioDevice", sdl.lockAudioDevice) &&
+                        resolve(library, "SDL_UnlockAudioDevice", sdl.unlockAudioDevice);
+  if (!complete) return std::nullopt;
+  resolve(library, "SDL_TLSCleanup", sdl.tlsCleanup);
+  return sdl;
+}
+
+// Loaded by the first caller, whichever thread that is; nothing when it did not load.
+const SdlAudio* sdlAudio() {
+  static const std::optional<SdlAudio> loaded = loadSdlAudio();
+  return loaded ? &*loaded : nullptr;
+}
 
 constexpr int kPreferredRate = 48000;
 constexpr int kBufferSamples = 512;
@@ -18,12 +66,27 @@ constexpr std::int64_t kJoinToleranceMicros = 3000;
 
 }  // namespace
 
+bool SdlSpeaker::libraryAvailable() {
+  const QuietStandardError quiet;
+  return sdlAudio() != nullptr;
+}
+
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
   const QuietStandardError quiet;
+  const SdlAudio* sdl = sdlAudio();
+  if (sdl == nullptr) return nullptr;
+  auto speaker = openDevice(*sdl);
+  // SDL keeps data for each thread that calls it (its last error message) and frees it only for
+  // threads of its own; the game opens the device on a thread that ends once it is open.
+  if (sdl->tlsCleanup != nullptr) sdl->tlsCleanup();
+  return speaker;
+}
+
+std::unique_ptr<SdlSpeaker> SdlSpeaker::openDevice(const SdlAudio& sdl) {
   // SDL's own SIGINT/SIGTERM handlers would take the game's signals.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Novacaduceus");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Novacaduceus");
+  if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
 
   std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker());
   SDL_AudioSpec wanted{};
@@ -36,9 +99,9 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
   SDL_AudioSpec obtained{};
   // Only the rate may differ; SDL converts the format and channels where the device needs it.
   const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.quitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   // The device opens paused: the callback does not run until it is unpaused below.
@@ -46,15 +109,16 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open() {
   speaker->synth_ = ToneSynth(obtained.freq);
   speaker->lead_ = obtained.samples + speaker->samplesIn(kLeadMarginMicros);
   speaker->anchorMicros_ = monotonicMicros();
-  SDL_PauseAudioDevice(device, 0);
+  sdl.pauseAudioDevice(device, 0);
   return speaker;
 }
 
 SdlSpeaker::~SdlSpeaker() {
   if (device_ == 0) return;
   const QuietStandardError quiet;
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // A device was opened, so the library is loaded.
+  sdlAudio()->closeAudioDevice(device_);
+  sdlAudio()->quitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::int64_t SdlSpeaker::samplesIn(std::int64_t micros) const {
@@ -67,7 +131,8 @@ std::int64_t SdlSpeaker::samplesIn(std::int64_t micros) const {
 void SdlSpeaker::play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) {
   const std::int64_t length = samplesIn(durationMicros);
   if (length <= 0) return;
-  SDL_LockAudioDevice(device_);
+  const SdlAudio& sdl = *sdlAudio();
+  sdl.lockAudioDevice(device_);
   const std::int64_t start = chained_ && startMicros - lastEndMicros_ <= kJoinToleranceMicros
                                  ? lastEndSample_
                                  : anchorSample_ + lead_ + samplesIn(startMicros - anchorMicros_);
@@ -76,14 +141,15 @@ void SdlSpeaker::play(int frequency, std::int64_t startMicros, std::int64_t dura
     lastEndMicros_ = startMicros + durationMicros;
     lastEndSample_ = *placed + length;
   }
-  SDL_UnlockAudioDevice(device_);
+  sdl.unlockAudioDevice(device_);
 }
 
 void SdlSpeaker::stop() {
-  SDL_LockAudioDevice(device_);
+  const SdlAudio& sdl = *sdlAudio();
+  sdl.lockAudioDevice(device_);
   synth_.stop();
   chained_ = false;
-  SDL_UnlockAudioDevice(device_);
+  sdl.unlockAudioDevice(device_);
 }
 
 void SdlSpeaker::fill(void* self, unsigned char* stream, int bytes) {

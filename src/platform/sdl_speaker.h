@@ -1,6 +1,9 @@
 // The console's tones through the default audio device of SDL2's audio subsystem (no video).
 // The console keeps the timing; this only places each tone on the device's sample timeline
 // and renders it with a ToneSynth in the audio callback.
+//
+// The game does not link SDL2: its library and the fifty-odd it pulls in take longer to load
+// than the rest of the start together, so open() loads it, when the game first wants sound.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +14,19 @@
 
 namespace nova {
 
+struct SdlAudio;
+
 class SdlSpeaker : public Speaker {
  public:
-  // Opens the default device (48000 Hz preferred, whatever rate it offers accepted); nothing
-  // when no device opens. What the audio library prints meanwhile is discarded.
+  // The library loaded for SDL's audio calls.
+  static constexpr const char* kLibrary = "libSDL2-2.0.so.0";
+
+  // Loads the library (once; it stays loaded) and opens the default device (48000 Hz preferred,
+  // whatever rate it offers accepted); nothing when the library or a device is missing. What
+  // the audio library prints meanwhile is discarded.
   static std::unique_ptr<SdlSpeaker> open();
+  // Whether the library loads and has every call the speaker makes: what --version reports.
+  static bool libraryAvailable();
   ~SdlSpeaker() override;
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
@@ -28,6 +39,7 @@ class SdlSpeaker : public Speaker {
 
  private:
   SdlSpeaker() = default;
+  static std::unique_ptr<SdlSpeaker> openDevice(const SdlAudio& sdl);
   static void fill(void* self, unsigned char* stream, int bytes);
   std::int64_t samplesIn(std::int64_t micros) const;
 

@@ -1,8 +1,10 @@
 #include "platform/speaker_choice.h"
 
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): POSIX pthread_sigmask and sigset_t
 #include <strings.h>
 
 #include <cstdlib>
+#include <system_error>
 #include <utility>
 
 #include "platform/silent_speaker.h"
@@ -25,6 +27,25 @@ class BellSpeaker : public Speaker {
 
  private:
   std::function<void()> ringBell_;
+};
+
+// While one lives, this thread blocks every signal but those a fault raises; a thread started
+// meanwhile keeps the mask, and so do the threads it starts (the audio library's).
+class SignalsBlocked {
+ public:
+  SignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+      sigdelset(&all, fault);
+    pthread_sigmask(SIG_BLOCK, &all, &saved_);
+  }
+  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved_{};
 };
 
 }  // namespace
@@ -51,6 +72,71 @@ std::unique_ptr<Speaker> makeSpeaker(SoundSetting setting, std::function<void()>
 
 std::unique_ptr<Speaker> makeSpeaker(std::function<void()> ringBell) {
   return makeSpeaker(soundSettingFrom(std::getenv("NOVACADUCEUS_SOUND")), std::move(ringBell));
+}
+
+// ---- DeferredSpeaker ----------------------------------------------------------------------
+
+DeferredSpeaker::DeferredSpeaker(Opener opener) : opener_(std::move(opener)) {}
+
+DeferredSpeaker::DeferredSpeaker(std::unique_ptr<Speaker> ready)
+    : started_(true), ready_(true), speaker_(std::move(ready)) {}
+
+DeferredSpeaker::~DeferredSpeaker() {
+  if (opening_.joinable()) opening_.join();
+}
+
+void DeferredSpeaker::openInBackground() {
+  if (started_) return;
+  started_ = true;
+  try {
+    const SignalsBlocked blocked;
+    // Only this thread writes speaker_ until it is joined.
+    opening_ = std::thread([this] { speaker_ = opener_(); });
+  } catch (const std::system_error&) {
+    started_ = false;  // no thread to be had: the first tone opens it
+  }
+}
+
+Speaker* DeferredSpeaker::speaker() {
+  if (!ready_) {
+    if (opening_.joinable()) {
+      opening_.join();
+    } else {
+      speaker_ = opener_();
+    }
+    started_ = ready_ = true;
+  }
+  return speaker_.get();
+}
+
+void DeferredSpeaker::play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) {
+  if (Speaker* opened = speaker()) opened->play(frequency, startMicros, durationMicros);
+}
+
+void DeferredSpeaker::stop() {
+  if (ready_ && speaker_) speaker_->stop();
+}
+
+std::unique_ptr<DeferredSpeaker> makeDeferredSpeaker(std::function<void()> ringBell) {
+  const SoundSetting setting = soundSettingFrom(std::getenv("NOVACADUCEUS_SOUND"));
+#ifdef NOVA_HAVE_SDL
+  constexpr bool deviceToOpen = true;
+#else
+  constexpr bool deviceToOpen = false;
+#endif
+  if (setting != SoundSetting::On || !deviceToOpen)
+    return std::make_unique<DeferredSpeaker>(makeSpeaker(setting, std::move(ringBell)));
+  return std::make_unique<DeferredSpeaker>(
+      [ringBell = std::move(ringBell)] { return makeSpeaker(SoundSetting::On, ringBell); });
+}
+
+// ---- OpenSpeakerOnFirstKey ----------------------------------------------------------------
+
+WaitResult OpenSpeakerOnFirstKey::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
+  const std::size_t before = keys.size();
+  const WaitResult result = terminal_.wait(timeoutMicros, keys);
+  if (keys.size() > before) speaker_.openInBackground();
+  return result;
 }
 
 }  // namespace nova

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -168,6 +169,47 @@ TEST_F(DiskDriver, KeyClickOfTheConsoleIsWrittenAtItsFrequencies) {
   const auto stretches = soundingStretches(samples);
   std::size_t sounding = 0;
   for (std::size_t s : stretches) sounding += s;
+  EXPECT_EQ(sounding, static_cast<std::size_t>(3 * clickSamples(rate)));
+}
+
+// The game's own speaker: the audio subsystem is not started, nor the device file made, until
+// the first key; the click that follows it is written in full.
+TEST_F(DiskDriver, TheGamesSpeakerOpensTheDeviceAfterTheFirstKeyAndClicksInFull) {
+  int rate = 0;
+  {
+    const auto probe = SdlSpeaker::open();
+    if (!probe) GTEST_SKIP() << "SDL's disk audio driver is not available here";
+    rate = probe->sampleRate();  // the same driver gives the game's speaker the same rate
+  }
+  std::remove(path_.c_str());
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+
+  ScopedEnv sound("NOVACADUCEUS_SOUND", nullptr);
+  {
+    auto speaker = makeDeferredSpeaker([] {});
+    test::VirtualClock unused;
+    test::HeadlessTerminal terminal(unused);
+    OpenSpeakerOnFirstKey keyed(terminal, *speaker);
+    std::deque<std::string> keys;
+    keyed.wait(0, keys);
+    sleepMicros(20000);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "no key yet";
+    EXPECT_FALSE(std::ifstream(path_).good()) << "no device file yet";
+
+    terminal.type({"x"});
+    keyed.wait(0, keys);
+    ASSERT_EQ(keys.size(), 1u);
+    sleepMicros(300000);  // a person's pause before the next key, which clicks
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "opened by the key, before any tone";
+    MonotonicClock clock;
+    Console console(keyed, clock, *speaker);
+    keyClick(console);
+    sleepMicros(200000);
+  }
+  const auto samples = readRaw(path_);
+  EXPECT_EQ(frequenciesHeard(samples, rate, {300, 250, 200}), (std::vector<int>{300, 250, 200}));
+  std::size_t sounding = 0;
+  for (std::size_t s : soundingStretches(samples)) sounding += s;
   EXPECT_EQ(sounding, static_cast<std::size_t>(3 * clickSamples(rate)));
 }
 

@@ -1,0 +1,185 @@
+// The speaker made when first needed: nothing opened before, once only, at the first tone or
+// on a thread of its own from the first key; the game's title never opens it.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "flow/screen_flow.h"
+#include "platform/scoped_env.h"
+#include "platform/speaker_choice.h"
+#include "support/golden.h"
+#include "support/headless.h"
+
+namespace nova {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RecordingSpeaker;
+
+// Hands out a recording speaker (or none) and remembers how, where and when it was asked.
+class Opener {
+ public:
+  // The opening waits for release() first, up to a few seconds, when `held`.
+  explicit Opener(bool held = false, bool fails = false) : held_(held), fails_(fails) {}
+
+  DeferredSpeaker::Opener function() {
+    return [this]() -> std::unique_ptr<Speaker> {
+      ++calls;
+      thread = std::this_thread::get_id();
+      pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+      if (held_) releasedInTime = release_.get_future().wait_for(5s) == std::future_status::ready;
+      if (fails_) return nullptr;
+      auto speaker = std::make_unique<RecordingSpeaker>();
+      made = speaker.get();
+      return speaker;
+    };
+  }
+  void release() { release_.set_value(); }
+
+  std::atomic<int> calls{0};
+  std::thread::id thread;
+  sigset_t mask{};
+  bool releasedInTime = false;
+  RecordingSpeaker* made = nullptr;  // owned by the deferred speaker
+
+ private:
+  bool held_;
+  bool fails_;
+  std::promise<void> release_;
+};
+
+TEST(DeferredSpeaker, OpensAtTheFirstToneOnItsCallersThreadAndOnlyOnce) {
+  Opener opener;
+  DeferredSpeaker speaker(opener.function());
+  speaker.stop();
+  EXPECT_EQ(opener.calls, 0) << "nothing sounds yet, so a stop opens nothing";
+
+  speaker.play(300, 1000, 27000);
+  speaker.play(250, 28000, 27000);
+  speaker.play(0, 55000, 5000);
+  speaker.stop();
+  EXPECT_EQ(opener.calls, 1);
+  EXPECT_EQ(opener.thread, std::this_thread::get_id());
+  ASSERT_NE(opener.made, nullptr);
+  ASSERT_EQ(opener.made->tones.size(), 3u);
+  const int frequencies[] = {300, 250, 0};
+  const std::int64_t starts[] = {1000, 28000, 55000};
+  const std::int64_t durations[] = {27000, 27000, 5000};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(opener.made->tones[i].frequency, frequencies[i]) << i;
+    EXPECT_EQ(opener.made->tones[i].start, starts[i]) << i;
+    EXPECT_EQ(opener.made->tones[i].duration, durations[i]) << i;
+  }
+  EXPECT_EQ(opener.made->stops, 1) << "only the stop after the opening reaches the speaker";
+}
+
+TEST(DeferredSpeaker, NoSpeakerIsSilenceAndIsNotSoughtAgainAtEveryTone) {
+  Opener opener(false, /*fails=*/true);
+  DeferredSpeaker speaker(opener.function());
+  speaker.openInBackground();
+  for (int i = 0; i < 5; ++i) speaker.play(300, i * 27000, 27000);
+  speaker.stop();
+  EXPECT_EQ(opener.calls, 1);
+}
+
+TEST(DeferredSpeaker, OpensInTheBackgroundWithoutHoldingUpTheConsole) {
+  sigset_t before{};
+  pthread_sigmask(SIG_BLOCK, nullptr, &before);
+  Opener opener(/*held=*/true);
+  DeferredSpeaker speaker(opener.function());
+  // Were either of these to wait for the opening, it would wait for the release below in vain.
+  speaker.openInBackground();
+  speaker.openInBackground();
+  speaker.stop();
+  opener.release();
+  speaker.play(300, 0, 27000);
+
+  EXPECT_TRUE(opener.releasedInTime);
+  EXPECT_EQ(opener.calls, 1);
+  EXPECT_NE(opener.thread, std::this_thread::get_id());
+  ASSERT_NE(opener.made, nullptr);
+  EXPECT_EQ(opener.made->tones.size(), 1u) << "the first tone waited for the opening";
+  EXPECT_EQ(opener.made->stops, 0) << "the stop came before the speaker was there";
+  // The signals stay the main thread's, whose waits they cut short; a fault is still raised.
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT})
+    EXPECT_EQ(sigismember(&opener.mask, sig), 1) << "signal " << sig;
+  EXPECT_EQ(sigismember(&opener.mask, SIGSEGV), 0);
+  sigset_t after{};
+  pthread_sigmask(SIG_BLOCK, nullptr, &after);
+  for (int sig = 1; sig < NSIG; ++sig)
+    EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "signal " << sig;
+}
+
+TEST(DeferredSpeaker, GoingAwayWaitsForAnOpeningUnderWay) {
+  std::atomic<bool> finished{false};
+  {
+    DeferredSpeaker speaker([&finished]() -> std::unique_ptr<Speaker> {
+      std::this_thread::sleep_for(50ms);
+      finished = true;
+      return std::make_unique<RecordingSpeaker>();
+    });
+    speaker.openInBackground();
+  }
+  EXPECT_TRUE(finished);
+}
+
+TEST(DeferredSpeaker, OffAndBellNeedNoOpening) {
+  struct Case {
+    const char* setting;
+    int bells;
+  };
+  for (const Case c : {Case{"off", 0}, Case{"bell", 3}}) {
+    test::ScopedEnv sound("NOVACADUCEUS_SOUND", c.setting);
+    int bells = 0;
+    const auto speaker = makeDeferredSpeaker([&bells] { ++bells; });
+    for (int i = 0; i < 3; ++i) speaker->play(300, i * 27000, 27000);
+    speaker->stop();
+    EXPECT_EQ(bells, c.bells) << c.setting;
+  }
+}
+
+// The whole game on the headless console: the title scrolls for a while untouched, then S, and
+// Esc at the menu, which clicks.
+TEST(OpenSpeakerOnFirstKey, TheTitleOpensNothingAndTheFirstKeyOpensItBeforeTheFirstClick) {
+  test::VirtualClock clock;
+  test::HeadlessTerminal terminal(clock);
+  Opener opener;
+  DeferredSpeaker speaker(opener.function());
+  OpenSpeakerOnFirstKey keyed(terminal, speaker);
+  Console console(keyed, clock, speaker);
+  ScreenFlow flow(console);
+
+  terminal.typeAt(20.0, {"s"});
+  terminal.typeWhenShown("Instructions (Y/N) ?", {"\x1b"});
+  terminal.typeWhenShown("Bye Bye!", {"q"});
+  int titlePresents = 0;
+  int openedAtTitle = 0;
+  terminal.onPresent([&](const Screen& screen, CursorShape) {
+    if (clock.elapsedSeconds() >= 20.0 || test::rowOf(screen, 19).find("Press 'S' to") == std::string::npos) return;
+    ++titlePresents;
+    openedAtTitle += opener.calls;
+  });
+  try {
+    flow.run();
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  EXPECT_GT(titlePresents, 100) << "the credits line scrolled";
+  EXPECT_EQ(openedAtTitle, 0);
+  EXPECT_EQ(opener.calls, 1);
+  EXPECT_NE(opener.thread, std::this_thread::get_id()) << "opened by the key, not by the tone";
+  ASSERT_NE(opener.made, nullptr);
+  std::vector<int> heard;
+  for (const test::PlayedTone& tone : opener.made->tones) heard.push_back(tone.frequency);
+  EXPECT_EQ(heard, (std::vector<int>{300, 250, 200})) << "the menu's Esc clicks in full";
+}
+
+}  // namespace
+}  // namespace nova
