@@ -2,6 +2,8 @@
 // characters (code 0, then the PC scan code) for a key that has none.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,53 @@ constexpr unsigned char alt1 = 120, alt0 = 129, altMinus = 130, altEquals = 131;
 constexpr unsigned char altHome = 151, altUp = 152, altPageUp = 153, altLeft = 155, altRight = 157,
                         altEnd = 159, altDown = 160, altPageDown = 161, altInsert = 162, altDel = 163;
 }  // namespace scan
+
+// The keys without a character, in the order of `namedKeyText`'s table.
+// clang-format off
+enum class NamedKey { F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+                      Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete };
+// clang-format on
+
+// The key text of a key without a character, alone or with Shift, Ctrl or Alt held (Ctrl
+// before Alt before Shift when several are), as an enhanced keyboard gives it; Shift leaves
+// the cursor and editing keys as they are.
+inline std::string namedKeyText(NamedKey key, bool shift, bool ctrl, bool alt) {
+  struct ScanCodes {
+    unsigned char plain, shift, ctrl, alt;
+  };
+  constexpr auto functionKey = [](int n) {  // F1 to F10
+    const auto at = static_cast<unsigned char>(n - 1);
+    return ScanCodes{
+        static_cast<unsigned char>(scan::f1 + at), static_cast<unsigned char>(scan::shiftF1 + at),
+        static_cast<unsigned char>(scan::ctrlF1 + at), static_cast<unsigned char>(scan::altF1 + at)};
+  };
+  using namespace scan;
+  // clang-format off
+  static constexpr ScanCodes table[] = {
+      functionKey(1), functionKey(2), functionKey(3), functionKey(4), functionKey(5),
+      functionKey(6), functionKey(7), functionKey(8), functionKey(9), functionKey(10),
+      // plain   shift     ctrl          alt
+      {f11,      shiftF11, ctrlF11,      altF11},
+      {f12,      shiftF12, ctrlF12,      altF12},
+      {home,     home,     ctrlHome,     altHome},
+      {up,       up,       ctrlUp,       altUp},
+      {pageUp,   pageUp,   ctrlPageUp,   altPageUp},
+      {left,     left,     ctrlLeft,     altLeft},
+      {right,    right,    ctrlRight,    altRight},
+      {end,      end,      ctrlEnd,      altEnd},
+      {down,     down,     ctrlDown,     altDown},
+      {pageDown, pageDown, ctrlPageDown, altPageDown},
+      {insert,   insert,   ctrlInsert,   altInsert},
+      {del,      del,      ctrlDel,      altDel},
+  };
+  // clang-format on
+  static_assert(std::size(table) == static_cast<std::size_t>(NamedKey::Delete) + 1);
+  const ScanCodes& codes = table[static_cast<std::size_t>(key)];
+  if (ctrl) return extended(codes.ctrl);
+  if (alt) return extended(codes.alt);
+  if (shift) return extended(codes.shift);
+  return extended(codes.plain);
+}
 
 // Ctrl+Break has no text of its own on the PC; inside the key queue it is this marker.
 // Console::pollKey discards it, Console::inputLine ends the program with "*Break*".

@@ -15,57 +15,14 @@ constexpr unsigned char esc = 0x1b;
 // Longer than any key sequence; a run of parameters beyond it is noise and dropped.
 constexpr std::size_t maxSequence = 32;
 
-// Keys that have no character, with their PC scan codes alone and with Shift, Ctrl or Alt
-// held (an enhanced keyboard's codes; Shift leaves the cursor keys as they are).
-// clang-format off
-enum class Named { F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-                   Home, Up, PageUp, Left, Right, End, Down, PageDown, Insert, Delete };
-// clang-format on
-
-struct ScanCodes {
-  unsigned char plain, shift, ctrl, alt;
-};
-
-constexpr ScanCodes functionKey(int n) {  // F1 to F10
-  const auto at = static_cast<unsigned char>(n - 1);
-  return {static_cast<unsigned char>(keys::scan::f1 + at),
-          static_cast<unsigned char>(keys::scan::shiftF1 + at),
-          static_cast<unsigned char>(keys::scan::ctrlF1 + at),
-          static_cast<unsigned char>(keys::scan::altF1 + at)};
-}
-
-// clang-format off
-constexpr std::array<ScanCodes, 22> scanCodes = [] {
-  using namespace keys::scan;
-  return std::array<ScanCodes, 22>{{
-      // plain     shift     ctrl          alt
-      functionKey(1), functionKey(2), functionKey(3), functionKey(4), functionKey(5),
-      functionKey(6), functionKey(7), functionKey(8), functionKey(9), functionKey(10),
-      {f11,      shiftF11, ctrlF11,      altF11},
-      {f12,      shiftF12, ctrlF12,      altF12},
-      {home,     home,     ctrlHome,     altHome},
-      {up,       up,       ctrlUp,       altUp},
-      {pageUp,   pageUp,   ctrlPageUp,   altPageUp},
-      {left,     left,     ctrlLeft,     altLeft},
-      {right,    right,    ctrlRight,    altRight},
-      {end,      end,      ctrlEnd,      altEnd},
-      {down,     down,     ctrlDown,     altDown},
-      {pageDown, pageDown, ctrlPageDown, altPageDown},
-      {insert,   insert,   ctrlInsert,   altInsert},
-      {del,      del,      ctrlDel,      altDel},
-  }};
-}();
-// clang-format on
+using Named = keys::NamedKey;
 
 // Modifier bits as xterm numbers them in its parameter (value − 1).
 constexpr int shiftBit = 1, altBit = 2, ctrlBit = 4;
 
 std::string namedKey(Named key, int modifiers) {
-  const ScanCodes& codes = scanCodes[static_cast<std::size_t>(key)];
-  if (modifiers & ctrlBit) return keys::extended(codes.ctrl);
-  if (modifiers & altBit) return keys::extended(codes.alt);
-  if (modifiers & shiftBit) return keys::extended(codes.shift);
-  return keys::extended(codes.plain);
+  return keys::namedKeyText(key, (modifiers & shiftBit) != 0, (modifiers & ctrlBit) != 0,
+                            (modifiers & altBit) != 0);
 }
 
 // The scan codes of the letter keys, row by row of the keyboard.

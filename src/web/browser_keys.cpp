@@ -11,43 +11,36 @@ namespace nova {
 
 namespace {
 
-// Keys without a character and their PC scan codes alone and with Shift, Ctrl or Alt (an
-// enhanced keyboard's codes; Shift leaves the cursor and editing keys as they are).
+// Keys without a character by the names KeyboardEvent.key gives them.
 struct NamedKey {
   std::string_view name;
-  unsigned char plain, shift, ctrl, alt;
+  keys::NamedKey key;
 };
 
-constexpr NamedKey functionKey(std::string_view name, int n) {  // F1 to F10
-  const auto at = static_cast<unsigned char>(n - 1);
-  return {name, static_cast<unsigned char>(keys::scan::f1 + at),
-          static_cast<unsigned char>(keys::scan::shiftF1 + at),
-          static_cast<unsigned char>(keys::scan::ctrlF1 + at),
-          static_cast<unsigned char>(keys::scan::altF1 + at)};
-}
-
-// clang-format off
-constexpr std::array<NamedKey, 22> namedKeys = [] {
-  using namespace keys::scan;
-  return std::array<NamedKey, 22>{{
-      functionKey("F1", 1), functionKey("F2", 2), functionKey("F3", 3), functionKey("F4", 4),
-      functionKey("F5", 5), functionKey("F6", 6), functionKey("F7", 7), functionKey("F8", 8),
-      functionKey("F9", 9), functionKey("F10", 10),
-      // name         plain     shift     ctrl          alt
-      {"F11",         f11,      shiftF11, ctrlF11,      altF11},
-      {"F12",         f12,      shiftF12, ctrlF12,      altF12},
-      {"Home",        home,     home,     ctrlHome,     altHome},
-      {"ArrowUp",     up,       up,       ctrlUp,       altUp},
-      {"PageUp",      pageUp,   pageUp,   ctrlPageUp,   altPageUp},
-      {"ArrowLeft",   left,     left,     ctrlLeft,     altLeft},
-      {"ArrowRight",  right,    right,    ctrlRight,    altRight},
-      {"End",         end,      end,      ctrlEnd,      altEnd},
-      {"ArrowDown",   down,     down,     ctrlDown,     altDown},
-      {"PageDown",    pageDown, pageDown, ctrlPageDown, altPageDown},
-      {"Insert",      insert,   insert,   ctrlInsert,   altInsert},
-      {"Delete",      del,      del,      ctrlDel,      altDel},
-  }};
-}();
+constexpr std::array<NamedKey, 22> namedKeys = {{
+    {"F1", keys::NamedKey::F1},
+    {"F2", keys::NamedKey::F2},
+    {"F3", keys::NamedKey::F3},
+    {"F4", keys::NamedKey::F4},
+    {"F5", keys::NamedKey::F5},
+    {"F6", keys::NamedKey::F6},
+    {"F7", keys::NamedKey::F7},
+    {"F8", keys::NamedKey::F8},
+    {"F9", keys::NamedKey::F9},
+    {"F10", keys::NamedKey::F10},
+    {"F11", keys::NamedKey::F11},
+    {"F12", keys::NamedKey::F12},
+    {"Home", keys::NamedKey::Home},
+    {"ArrowUp", keys::NamedKey::Up},
+    {"PageUp", keys::NamedKey::PageUp},
+    {"ArrowLeft", keys::NamedKey::Left},
+    {"ArrowRight", keys::NamedKey::Right},
+    {"End", keys::NamedKey::End},
+    {"ArrowDown", keys::NamedKey::Down},
+    {"PageDown", keys::NamedKey::PageDown},
+    {"Insert", keys::NamedKey::Insert},
+    {"Delete", keys::NamedKey::Delete},
+}};
 // clang-format on
 
 BrowserKeyText key(std::string text) { return {BrowserKeyText::Kind::Key, std::move(text)}; }
@@ -176,11 +169,7 @@ BrowserKeyText characterKey(char32_t code, const BrowserKey& event) {
 BrowserKeyText namedKeyText(const BrowserKey& event) {
   const std::string_view name = event.key;
   for (const NamedKey& named : namedKeys) {
-    if (named.name != name) continue;
-    if (event.ctrl) return key(keys::extended(named.ctrl));
-    if (event.alt) return key(keys::extended(named.alt));
-    if (event.shift) return key(keys::extended(named.shift));
-    return key(keys::extended(named.plain));
+    if (named.name == name) return key(keys::namedKeyText(named.key, event.shift, event.ctrl, event.alt));
   }
   if (name == "Enter") {
     if (event.alt) return key(keys::extended(keys::scan::altEnter));
