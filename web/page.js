@@ -1,4 +1,4 @@
-// The page around the game. It draws the screen the game presents into the canvas, turns the
+// The page around the game. It draws the screen the game presents into canvases, turns the
 // browser's keys, pastes and keypad taps into the game's keys, times the game's waits, sounds
 // its tones with Web Audio, and after a game has ended starts another on a key. It keeps
 // nothing anywhere but in memory. window.novaTest shows what the game presented and played.
@@ -25,8 +25,7 @@
 
   const soundOff = new URLSearchParams(location.search).get('sound') === 'off';
   const consoleElement = document.getElementById('console');
-  const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  const screenElement = document.getElementById('screen');
   const keypad = document.getElementById('keypad');
   const again = document.getElementById('again');
 
@@ -80,13 +79,26 @@
   }
 
   // ---- Drawing ---------------------------------------------------------------------------
-  // The canvas holds the 80x25 cells of cellWidth x cellHeight device pixels inside a border
-  // one cell wide; it is as large as whole device pixels allow in the window.
+  // The screen is a box in the border colour holding one canvas per row, each 80 cells of
+  // cellWidth x cellHeight device pixels, one cell's width in from the box's edges; the box is
+  // as large as whole device pixels allow in the window. A change re-uploads only the rows it
+  // touches: with software compositing every changed canvas costs the browser in proportion
+  // to its area, and most changes (a scrolling line, a pulsing prompt, the cursor) are one row.
 
   let cellWidth = 10;
   let cellHeight = 20;
-  let edge = 10;
   let baseline = 16;
+  let font = '16px monospace';
+  const rowCanvases = [];
+  const rowContexts = [];
+  for (let r = 0; r < ROWS; ++r) {
+    const row = document.createElement('canvas');
+    row.setAttribute('aria-hidden', 'true');
+    screenElement.append(row);
+    rowCanvases.push(row);
+    rowContexts.push(row.getContext('2d', { alpha: false, desynchronized: true }));
+  }
+  let context = rowContexts[0];
 
   function layout() {
     const ratio = window.devicePixelRatio || 1;
@@ -97,40 +109,49 @@
     const unit = Math.max(1, Math.floor(Math.min(width / (COLS + 2), height / (2 * ROWS + 2))));
     cellWidth = unit;
     cellHeight = 2 * unit;
-    edge = unit;
-    canvas.width = (COLS + 2) * unit;
-    canvas.height = (2 * ROWS + 2) * unit;
-    canvas.style.width = canvas.width / ratio + 'px';
-    canvas.style.height = canvas.height / ratio + 'px';
+    const px = (devicePixels) => devicePixels / ratio + 'px';
+    screenElement.dataset.unit = String(unit);
+    screenElement.style.width = px((COLS + 2) * unit);
+    screenElement.style.height = px((2 * ROWS + 2) * unit);
+    for (let r = 0; r < ROWS; ++r) {
+      const row = rowCanvases[r];
+      row.width = COLS * cellWidth;
+      row.height = cellHeight;
+      Object.assign(row.style, {
+        left: px(unit),
+        top: px(unit + r * cellHeight),
+        width: px(COLS * cellWidth),
+        height: px(cellHeight),
+      });
+    }
 
     // The system's monospace font, as large as fits a cell.
+    context = rowContexts[0];
     context.font = '100px monospace';
     const advance = context.measureText('M').width / 100 || 0.6;
     const size = Math.max(1, Math.floor(Math.min(cellWidth / advance, cellHeight * 0.9)));
-    context.font = size + 'px monospace';
-    context.textAlign = 'center';
-    context.textBaseline = 'alphabetic';
+    font = size + 'px monospace';
+    context.font = font;
     const metrics = context.measureText('Mg');
     const ascent = metrics.fontBoundingBoxAscent || size * 0.8;
     const descent = metrics.fontBoundingBoxDescent || size * 0.2;
     baseline = Math.round((cellHeight - ascent - descent) / 2 + ascent);
+    // A canvas's size set anew resets its state.
+    for (const rowContext of rowContexts) {
+      rowContext.font = font;
+      rowContext.textAlign = 'center';
+      rowContext.textBaseline = 'alphabetic';
+    }
     redrawAll();
   }
 
   function redrawAll() {
-    context.fillStyle = colours[border];
-    context.fillRect(0, 0, canvas.width, canvas.height);
+    drawBorder();
     for (let i = 0; i < CELLS; ++i) drawCell(i);
   }
 
   function drawBorder() {
-    const width = COLS * cellWidth;
-    const height = ROWS * cellHeight;
-    context.fillStyle = colours[border];
-    context.fillRect(0, 0, canvas.width, edge);
-    context.fillRect(0, edge + height, canvas.width, canvas.height - edge - height);
-    context.fillRect(0, edge, edge, height);
-    context.fillRect(edge + width, edge, canvas.width - edge - width, height);
+    screenElement.style.backgroundColor = colours[border];
   }
 
   function phase(frames) {
@@ -138,8 +159,9 @@
   }
 
   function drawCell(i) {
-    const x = edge + (i % COLS) * cellWidth;
-    const y = edge + Math.floor(i / COLS) * cellHeight;
+    context = rowContexts[Math.floor(i / COLS)];
+    const x = (i % COLS) * cellWidth;
+    const y = 0;  // each row's own canvas
     context.fillStyle = colours[bg[i]];
     context.fillRect(x, y, cellWidth, cellHeight);
     if (!blink[i] || hook.state === 'ended' || phase(BLINK_FRAMES)) drawGlyph(glyphs[i], x, y, fg[i], bg[i]);
@@ -192,8 +214,11 @@
   }
 
   // The cursor and blinking characters change with the PC's frame count; a timer runs only
-  // while something on the screen blinks and the page is to be seen, to the next change.
+  // while something on the screen blinks and the page is to be seen, to the next change of
+  // what is shown: the cursor's every 8 frames, the characters' every 16. Each change redraws
+  // only the cells it concerns.
   let blinkTimer = 0;
+  let blinkShown = true;  // the characters' phase as last drawn
 
   function scheduleBlink() {
     const wanted = hook.state === 'running' && !document.hidden && (cursor.shape !== 0 || blinking > 0);
@@ -203,17 +228,19 @@
       return;
     }
     if (blinkTimer) return;
+    const frames = cursor.shape !== 0 ? CURSOR_FRAMES : BLINK_FRAMES;
     const frame = performance.now() / FRAME_MS;
-    const next = (Math.floor(frame / CURSOR_FRAMES) + 1) * CURSOR_FRAMES;
+    const next = (Math.floor(frame / frames) + 1) * frames;
     blinkTimer = setTimeout(onBlink, (next - frame) * FRAME_MS + 1);
   }
 
   function onBlink() {
     blinkTimer = 0;
-    if (blinking > 0) {
-      for (let i = 0; i < CELLS; ++i) if (blink[i]) drawCell(i);
-    }
-    if (cursor.shape !== 0) drawCell(cursor.index);
+    const shown = phase(BLINK_FRAMES);
+    const turned = blinking > 0 && shown !== blinkShown;
+    blinkShown = shown;
+    if (turned) for (let i = 0; i < CELLS; ++i) if (blink[i] && i !== cursor.index) drawCell(i);
+    if (cursor.shape !== 0 || (turned && blink[cursor.index])) drawCell(cursor.index);
     scheduleBlink();
   }
 

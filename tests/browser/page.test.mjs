@@ -446,16 +446,18 @@ async function screenAtSizes(page, sizes) {
   return failures;
 }
 
-// Where the canvas is, in CSS pixels, and how its backing store maps to the screenshot's
-// pixels. The canvas holds the 80x25 cells of u x 2u pixels inside a border one unit wide.
+// Where the screen is, in CSS pixels, and how its device pixels map to the screenshot's. The
+// screen holds the 80x25 cells of u x 2u device pixels (u: its data-unit) inside a border one
+// unit wide, drawn as one canvas a row on the border's background.
 async function geometryOf(page) {
   return page.evaluate(() => {
-    const canvas = document.querySelector('main#console canvas#screen');
-    const r = canvas.getBoundingClientRect();
+    const screen = document.querySelector('main#console #screen');
+    const r = screen.getBoundingClientRect();
+    const unit = Number(screen.dataset.unit);
     return {
       rect: { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height },
-      canvasWidth: canvas.width,
-      canvasHeight: canvas.height,
+      canvasWidth: 82 * unit,
+      canvasHeight: 52 * unit,
       dpr: window.devicePixelRatio,
       innerWidth: window.innerWidth,
       innerHeight: window.innerHeight,
