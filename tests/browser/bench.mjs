@@ -18,6 +18,9 @@ const loads = Number(process.env.NOVA_BENCH_LOADS ?? 10);
 const windows = Number(process.env.NOVA_BENCH_WINDOWS ?? 3);
 const windowSeconds = Number(process.env.NOVA_BENCH_SECONDS ?? 5);
 const settleMillis = 3000;
+// After a key: its click's audio runs, then the page suspends its audio context after 2 s of
+// silence, and the audio service takes a few seconds more to go quiet.
+const afterKeyMillis = 7000;
 const ptyIndex = process.argv.indexOf('--pty');
 const ptyOutput = ptyIndex > 0 ? fs.readFileSync(process.argv[ptyIndex + 1], 'utf8') : null;
 
@@ -61,6 +64,17 @@ async function cpuOf(pid) {
   return median(figures);
 }
 
+// The page's own work: the seconds its main thread spent in tasks (the game's module and
+// script, style, layout and painting of the canvases) per second, over one window. The rest
+// of the browser's CPU is compositing and presenting the frames those tasks produced.
+async function mainThreadPercent(page) {
+  const before = await page.metrics();
+  const start = performance.now();
+  await sleep(windowSeconds * 1000);
+  const after = await page.metrics();
+  return (100 * (after.TaskDuration - before.TaskDuration)) / ((performance.now() - start) / 1000);
+}
+
 const files = ['novacaduceus.wasm', 'novacaduceus.js'].map((name) => {
   const bytes = fs.readFileSync(path.join(pageDir, name));
   return { name, size: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
@@ -98,12 +112,19 @@ try {
   await timeToFirstFrame(page, server.url);
   await sleep(settleMillis);
   const titleCpu = await cpuOf(pid);
+  const titleMain = await mainThreadPercent(page);
   await page.keyboard.press('s');
   await waitForText(page, 'Instructions (Y/N) ?');
-  await page.keyboard.press('n');
+  await page.keyboard.press('y');
+  await waitForText(page, 'Press any key to play');
+  await sleep(afterKeyMillis);
+  const keyWaitCpu = await cpuOf(pid);
+  const keyWaitMain = await mainThreadPercent(page);
+  await page.keyboard.press('x');
   await waitForText(page, 'To Engines ? ');
-  await sleep(settleMillis);
+  await sleep(afterKeyMillis);
   const entryCpu = await cpuOf(pid);
+  const entryMain = await mainThreadPercent(page);
   await page.close();
 
   const total = files.reduce((sum, f) => sum + f.size, 0);
@@ -119,9 +140,14 @@ try {
   const windowsSaid = `${windows} x ${windowSeconds} s`;
   row(`CPU of Chromium, a blank page (${windowsSaid})`, `${blankCpu.toFixed(2)} %`, 'the browser alone');
   row(`CPU of Chromium, the title scrolling`, `${titleCpu.toFixed(2)} %`, 'reported');
+  row(`CPU of Chromium, the instructions waiting for a key`, `${keyWaitCpu.toFixed(2)} %`, 'reported');
   row(`CPU of Chromium, an entry waiting for a key`, `${entryCpu.toFixed(2)} %`, 'reported');
   row('CPU of the page at the title (less the blank page)', `${(titleCpu - blankCpu).toFixed(2)} %`, 'under 2% of a core');
-  row('CPU of the page at an entry (less the blank page)', `${(entryCpu - blankCpu).toFixed(2)} %`, 'under 2% of a core');
+  row('CPU of the page at a key wait (less the blank page)', `${(keyWaitCpu - blankCpu).toFixed(2)} %`, 'under 2% of a core');
+  row('CPU of the page at an entry (less the blank page)', `${(entryCpu - blankCpu).toFixed(2)} %`, 'cursor blinking');
+  row("the page's main thread at the title", `${titleMain.toFixed(2)} %`, 'its own tasks, one window');
+  row("the page's main thread at a key wait", `${keyWaitMain.toFixed(2)} %`, 'its own tasks, one window');
+  row("the page's main thread at an entry", `${entryMain.toFixed(2)} %`, 'its own tasks, one window');
   if (ptyOutput) {
     for (const line of ptyOutput.split('\n')) {
       const match = /^\s*(CPU while the title scrolls|CPU while an entry waits for a key)\s+(\S+ %)/.exec(line);
