@@ -50,7 +50,7 @@ PORT ?= 8080
 web:
 	@scripts/install-deps web
 	@export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs; \
-	  cmake --preset wasm >/dev/null && cmake --build --preset wasm -j $(JOBS)
+	  cmake --preset wasm >/dev/null && cmake --build --preset wasm -j $(JOBS) --target novacaduceus nova_page
 
 web-play: web
 	@echo "Novacaduceus in the browser: http://127.0.0.1:$(PORT)/  (Ctrl+C stops the server)"
