@@ -28,8 +28,9 @@ class RoundedExtended {
   // Floats, doubles and integers of the game convert exactly; a wider constant is rounded once.
   template <class A>
   requires std::is_arithmetic_v<A>
-  constexpr RoundedExtended(A value)
-      : value_(rounded(static_cast<Q>(value), 0)) {}  // NOLINT: implicit by design
+  // cppcheck-suppress noExplicitConstructor  // numbers mix with Extended as with long double
+  constexpr RoundedExtended(A value)  // NOLINT(google-explicit-constructor): as above
+      : value_(rounded(static_cast<Q>(value), 0)) {}
 
   // The value in the storage type, exactly.
   [[nodiscard]] constexpr Q quad() const { return value_; }
@@ -59,6 +60,7 @@ class RoundedExtended {
   friend std::partial_ordering operator<=>(RoundedExtended a, RoundedExtended b) {
     if (a.value_ < b.value_) return std::partial_ordering::less;
     if (a.value_ > b.value_) return std::partial_ordering::greater;
+    // cppcheck-suppress knownConditionTrueFalse  // false for a value that is not a number
     if (a.value_ == b.value_) return std::partial_ordering::equivalent;
     return std::partial_ordering::unordered;
   }
@@ -116,7 +118,7 @@ class RoundedExtended {
     return bitCast<Q>(bits);
   }
 
-  static constexpr bool isFinite(Q x) { return x == x && x - x == 0; }
+  static constexpr bool isFinite(Q x) { return ((bitCast<Bits>(x) >> 112) & 0x7FFFu) != 0x7FFFu; }
   static Q fusedMultiplyAdd(Q a, Q b, Q c);
   static Q squareRootOfQuad(Q x);
   static Q floorOfQuad(Q x);

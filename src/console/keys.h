@@ -2,8 +2,8 @@
 // characters (code 0, then the PC scan code) for a key that has none.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -55,7 +55,7 @@ inline std::string namedKeyText(NamedKey key, bool shift, bool ctrl, bool alt) {
   };
   using namespace scan;
   // clang-format off
-  static constexpr ScanCodes table[] = {
+  static constexpr std::array<ScanCodes, 22> table = {{
       functionKey(1), functionKey(2), functionKey(3), functionKey(4), functionKey(5),
       functionKey(6), functionKey(7), functionKey(8), functionKey(9), functionKey(10),
       // plain   shift     ctrl          alt
@@ -71,9 +71,9 @@ inline std::string namedKeyText(NamedKey key, bool shift, bool ctrl, bool alt) {
       {pageDown, pageDown, ctrlPageDown, altPageDown},
       {insert,   insert,   ctrlInsert,   altInsert},
       {del,      del,      ctrlDel,      altDel},
-  };
+  }};
   // clang-format on
-  static_assert(std::size(table) == static_cast<std::size_t>(NamedKey::Delete) + 1);
+  static_assert(table.size() == static_cast<std::size_t>(NamedKey::Delete) + 1);
   const ScanCodes& codes = table[static_cast<std::size_t>(key)];
   if (ctrl) return extended(codes.ctrl);
   if (alt) return extended(codes.alt);

@@ -1,5 +1,6 @@
 #include "web/browser_keys.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -14,6 +15,7 @@ namespace {
 // Keys without a character by the names KeyboardEvent.key gives them.
 struct NamedKey {
   std::string_view name;
+  // cppcheck-suppress unusedStructMember  // read through the iterator find_if returns
   keys::NamedKey key;
 };
 
@@ -168,9 +170,10 @@ BrowserKeyText characterKey(char32_t code, const BrowserKey& event) {
 // The keys that have a name rather than a character.
 BrowserKeyText namedKeyText(const BrowserKey& event) {
   const std::string_view name = event.key;
-  for (const NamedKey& named : namedKeys) {
-    if (named.name == name) return key(keys::namedKeyText(named.key, event.shift, event.ctrl, event.alt));
-  }
+  const auto* named = std::find_if(namedKeys.begin(), namedKeys.end(),
+                                   [name](const NamedKey& candidate) { return candidate.name == name; });
+  if (named != namedKeys.end())
+    return key(keys::namedKeyText(named->key, event.shift, event.ctrl, event.alt));
   if (name == "Enter") {
     if (event.alt) return key(keys::extended(keys::scan::altEnter));
     return key(keys::character(event.ctrl ? keys::lineFeed : keys::enter));
