@@ -6,6 +6,7 @@
 
 #include "console/keys.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace nova {
 
@@ -337,42 +338,31 @@ std::size_t KeyDecoder::parseSs3(std::string_view bytes, bool expired, bool alt,
 }
 
 std::size_t KeyDecoder::parseUtf8(std::string_view bytes, bool expired, std::vector<std::string>& keys) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  char32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
+  const auto start = utf8::start(static_cast<unsigned char>(bytes[0]));
+  if (!start || start->length == 1) {
     ++dropped_;
     return 1;
   }
-  for (std::size_t k = 1; k < length; ++k) {
+  char32_t code = start->bits;
+  for (std::size_t k = 1; k < start->length; ++k) {
     if (k >= bytes.size()) {
       if (!expired) return 0;
       ++dropped_;
       return k;
     }
     const auto next = static_cast<unsigned char>(bytes[k]);
-    if ((next & 0xC0) != 0x80) {
+    if (!utf8::isContinuation(next)) {
       ++dropped_;
       return k;
     }
-    code = (code << 6) | (next & 0x3F);
+    code = utf8::continued(code, next);
   }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const auto byte = overlong ? std::nullopt : cp437::upperHalfByte(code);
+  const auto byte = utf8::isOverlong(start->length, code) ? std::nullopt : cp437::upperHalfByte(code);
   if (byte)
     keys.push_back(keys::character(*byte));
   else
     ++dropped_;
-  return length;
+  return start->length;
 }
 
 }  // namespace nova

@@ -7,6 +7,7 @@
 
 #include "console/keys.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace nova {
 
@@ -51,32 +52,21 @@ BrowserKeyText notOurs() { return {}; }
 // One code point from the front of `text`, which it consumes; nothing for broken UTF-8
 // (one byte consumed).
 std::optional<char32_t> takeCodePoint(std::string_view& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  char32_t code = lead;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07;
-  } else if (lead >= 0x80) {
+  const auto start = utf8::start(static_cast<unsigned char>(text[0]));
+  if (!start) {
     text.remove_prefix(1);
     return std::nullopt;
   }
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k >= text.size() || (static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) {
+  char32_t code = start->bits;
+  for (std::size_t k = 1; k < start->length; ++k) {
+    if (k >= text.size() || !utf8::isContinuation(static_cast<unsigned char>(text[k]))) {
       text.remove_prefix(k);
       return std::nullopt;
     }
-    code = (code << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+    code = utf8::continued(code, static_cast<unsigned char>(text[k]));
   }
-  text.remove_prefix(length);
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  if (overlong || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  text.remove_prefix(start->length);
+  if (utf8::isOverlong(start->length, code) || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
   return code;
 }
 
