@@ -1,19 +1,16 @@
 cmake_minimum_required(VERSION 3.25)
 # The include rule of the layers: a file of a layer includes headers of its own layer and of
 # the layers below it, never above. Run with -DSOURCE_DIR=<src> -DSTAMP=<file>; fails with the
-# offending includes listed. main.cpp and web_main.cpp, which wire everything together, may
-# include anything.
+# offending includes listed. main.cpp, which wires everything together, may include anything.
 #
 #   console <- game <- pictures <- mission <- flow        platform <- console
-#                                                         web <- console, platform (glyphs, palette)
 set(below_console "")
 set(below_game console)
 set(below_pictures console game)
 set(below_mission console game pictures)
 set(below_flow console game pictures mission)
 set(below_platform console)
-set(below_web console platform)
-set(layers console game pictures mission flow platform web)
+set(layers console game pictures mission flow platform)
 
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 set(problems "")

@@ -1,4 +1,30 @@
-// Wires the real terminal, clock and speaker into one Console and runs the screens.
+// Wires the platform's doors into one Console and runs the screens: the real terminal, clock
+// and speaker in a terminal; in the browser build, the page's canvas, clock and Web Audio.
+#ifdef __EMSCRIPTEN__
+#include "console/console.h"
+#include "flow/screen_flow.h"
+#include "platform/web/web_clock.h"
+#include "platform/web/web_speaker.h"
+#include "platform/web/web_terminal.h"
+
+// The page (web/page.js) starts a game with novaRun and, once it has ended, another on a key.
+// One game from the title screen to its end; returns the exit status the terminal's game
+// would end with. Suspends whenever the game waits, so the page calls it asynchronously.
+extern "C" int novaRun() {
+  nova::WebClock clock;
+  nova::WebTerminal terminal;
+  nova::WebSpeaker speaker;
+  nova::Console console(terminal, clock, speaker);
+  nova::ScreenFlow flow(console);
+  try {
+    flow.run();
+  } catch (const nova::ProgramExit& exit) {
+    return exit.status;
+  }
+  return 0;  // the flow ends through Console::end, which throws; this is only the way out of the function
+}
+
+#else
 #include <cstdio>
 #include <string_view>
 
@@ -111,3 +137,5 @@ int main(int argc, char** argv) {
   nova::CursesTerminal::endBySignal();
   return status;
 }
+
+#endif  // __EMSCRIPTEN__

@@ -244,7 +244,7 @@
     scheduleBlink();
   }
 
-  // ---- What the game calls (src/web/library.js) ------------------------------------------
+  // ---- What the game calls (src/platform/web/library.js) ------------------------------------------
 
   let wake = null;  // resumes the game's current wait for a key
 

@@ -1,6 +1,6 @@
-#include "web/web_speaker.h"
+#include "platform/web/web_speaker.h"
 
-#include "web/page_bridge.h"
+#include "platform/web/page_bridge.h"
 
 namespace nova {
 

@@ -1,4 +1,4 @@
-// The imports of the browser's doors (src/web/page_bridge.h): thin calls into the page
+// The imports of the browser's doors (src/platform/web/page_bridge.h): thin calls into the page
 // (web/page.js, handed in as Module.page), which draws, listens, times and sounds. The two
 // waits suspend the game with Asyncify until the page wakes it.
 mergeInto(LibraryManager.library, {

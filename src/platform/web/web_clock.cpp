@@ -1,8 +1,8 @@
-#include "web/web_clock.h"
+#include "platform/web/web_clock.h"
 
 #include <cmath>
 
-#include "web/page_bridge.h"
+#include "platform/web/page_bridge.h"
 
 namespace nova {
 

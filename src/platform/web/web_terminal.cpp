@@ -1,4 +1,4 @@
-#include "web/web_terminal.h"
+#include "platform/web/web_terminal.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,8 +8,8 @@
 #include "console/keys.h"
 #include "platform/cp437.h"
 #include "platform/terminal_palette.h"
-#include "web/browser_keys.h"
-#include "web/page_bridge.h"
+#include "platform/web/browser_keys.h"
+#include "platform/web/page_bridge.h"
 
 namespace nova {
 

@@ -1,4 +1,4 @@
-// The calls from the browser's doors into the page, made by src/web/library.js (linked into
+// The calls from the browser's doors into the page, made by src/platform/web/library.js (linked into
 // the page's script). Times cross as doubles: the page's numbers. The waits suspend the game
 // (Asyncify) and hand the browser back its event loop until they are over.
 #pragma once

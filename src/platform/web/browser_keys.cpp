@@ -1,4 +1,4 @@
-#include "web/browser_keys.h"
+#include "platform/web/browser_keys.h"
 
 #include <algorithm>
 #include <array>
