@@ -5,6 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "game/waits.h"
 #include "platform/silent_speaker.h"
@@ -40,7 +42,10 @@ class QuietTerminal : public Terminal {
   void present(const Screen&, CursorShape) override {}
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override {
     pollfd p{fds_[0], POLLIN, 0};
-    poll(&p, 1, static_cast<int>((timeoutMicros + 999) / 1000));
+    // Without a deadline the wait ends with the one key, when it comes.
+    if (timeoutMicros < 0 && keyAt_ > 0)
+      timeoutMicros = std::max<std::int64_t>(0, static_cast<std::int64_t>((keyAt_ - wallSeconds()) * 1e6));
+    poll(&p, 1, timeoutMicros < 0 ? -1 : static_cast<int>((timeoutMicros + 999) / 1000));
     if (keyAt_ > 0 && wallSeconds() >= keyAt_) {
       keys.push_back("x");
       keyAt_ = -1;

@@ -15,9 +15,9 @@ namespace nova {
 
 namespace {
 
-// Keys typed ahead: as many as the PC kept while the game is between entries, so that a burst
-// or a paste drains within a couple of seconds at the screens that take one key a step; a
-// whole paste while an entry is being typed, which takes it at once.
+// Keys typed ahead: as many as the PC kept while the game is between entries, so that a full
+// store drains within a couple of seconds at the screens that take one key a step; a whole
+// paste while an entry is being typed, which takes it at once.
 constexpr std::size_t typeAheadCapacity = 15;
 constexpr std::size_t entryTypeAheadCapacity = 4096;
 constexpr Extended ticksPerSecond = 18.2L;
@@ -131,16 +131,12 @@ void Console::spaces(int n) {
 
 void Console::takeArrivedKeys(std::int64_t timeoutMicros) {
   const WaitResult result = terminal_.wait(timeoutMicros, keys_);
-  // A full store refuses a key with a beep. Inside an entry the newest keys are refused, as
-  // the editor refuses what does not fit; elsewhere the oldest go, so that the key pressed
-  // last is never lost behind a burst.
+  // A full store keeps the keys typed first, in the order of typing, and refuses each key that
+  // finds it full with a beep, inside an entry (where the store is larger) as elsewhere.
   const std::size_t capacity = inEntry_ ? entryTypeAheadCapacity : typeAheadCapacity;
   if (keys_.size() > capacity) {
-    if (inEntry_)
-      keys_.resize(capacity);
-    else
-      keys_.erase(keys_.begin(), keys_.end() - static_cast<std::ptrdiff_t>(capacity));
-    beep();
+    for (std::size_t refused = keys_.size() - capacity; refused > 0; --refused) beep();
+    keys_.resize(capacity);
   }
   if (result.endRequested) {
     speaker_.stop();
@@ -152,6 +148,11 @@ void Console::idle(float atMostSeconds) {
   terminal_.present(screen_, cursor_);
   const auto hint = static_cast<std::int64_t>(static_cast<double>(atMostSeconds) * 1e6);
   takeArrivedKeys(std::max(clock_.microsToNextHundredth(), hint));
+}
+
+void Console::idleUntilKey() {
+  terminal_.present(screen_, cursor_);
+  takeArrivedKeys(Terminal::noDeadline);
 }
 
 std::string Console::pollKey() {
@@ -174,7 +175,7 @@ std::string Console::nextKeyBlocking(CursorShape shape) {
   for (;;) {
     takeArrivedKeys(0);
     if (!keys_.empty()) break;
-    idle(keyWaitSeconds);
+    idleUntilKey();
   }
   cursor_ = CursorShape::Hidden;
   std::string key = std::move(keys_.front());

@@ -52,8 +52,9 @@ class Console {
   // change sooner, until `atMostSeconds` have passed. The loop around it re-reads the clock
   // and polls exactly as a busy loop would; the process only sleeps in between.
   void idle(float atMostSeconds = 0);
-  // For key loops: nothing but a key (or a signal, which wakes the terminal) ends them.
-  static constexpr float keyWaitSeconds = 0.5f;
+  // The body of a key loop, which nothing but a key ends: show the screen, then sleep until a
+  // key, a window event or a signal, however long that takes.
+  void idleUntilKey();
 
   // The error procedure: message, "Hit any key to return to system", a key, the end.
   [[noreturn]] void fail(FaultKind kind);

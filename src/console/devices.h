@@ -24,8 +24,11 @@ class Terminal {
   // Console::idle, before it blocks: show the model, sending only what changed.
   virtual void present(const Screen& screen, CursorShape cursor) = 0;
   // Console::idle and Console::pollKey: append the key texts that have arrived to `keys`,
-  // in order, waiting up to `timeoutMicros` (0: just look) for the first one.
+  // in order, waiting up to `timeoutMicros` (0: just look) for the first one. With
+  // `noDeadline` the wait has no end but a key, a window event or a signal: the process is not
+  // woken for nothing while the game waits for a key.
   virtual WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) = 0;
+  static constexpr std::int64_t noDeadline = -1;
   // The line editor's beep.
   virtual void bell() = 0;
 };

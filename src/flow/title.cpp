@@ -92,7 +92,8 @@ void waitStep(Console& console, float& mark) {
 
 enum class QuitAnswer { Yes, No };
 
-// The question stands, reprinted on every pass, until Y or N.
+// The question stands, reprinted on every pass, until Y or N. Any other key is taken without
+// a pause; the loop sleeps only while no key is waiting.
 QuitAnswer confirmQuit(Console& console) {
   for (;;) {
     console.setColor(white, questionBackground);
@@ -100,7 +101,7 @@ QuitAnswer confirmQuit(Console& console) {
     const std::string key = console.pollKey();
     if (keys::isLetter(key, 'n')) return QuitAnswer::No;
     if (keys::isLetter(key, 'y')) return QuitAnswer::Yes;
-    console.idle(Console::keyWaitSeconds);
+    if (key.empty()) console.idleUntilKey();
   }
 }
 

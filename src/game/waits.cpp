@@ -27,7 +27,7 @@ void waitHalfSecond(Console& console) { waitSeconds(console, 0.5f); }
 
 std::string nextKey(Console& console) {
   std::string key;
-  while ((key = console.pollKey()).empty()) console.idle(Console::keyWaitSeconds);
+  while ((key = console.pollKey()).empty()) console.idleUntilKey();
   return key;
 }
 

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -555,6 +556,7 @@ void CursesTerminal::readInput(std::deque<std::string>& keys) {
 
 WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
   const std::size_t before = keys.size();
+  const bool forever = timeoutMicros < 0;
   const std::int64_t until = monotonicMicros() + std::max<std::int64_t>(timeoutMicros, 0);
   bool looked = false;
   for (;;) {
@@ -565,16 +567,22 @@ WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::stri
     if (inputEnded_) return {true, 0};
     const std::int64_t now = monotonicMicros();
     take(decoder_.flush(now), keys);
-    if (windowChanged || keys.size() > before || (looked && now >= until)) return {};
+    if (windowChanged || keys.size() > before || (!forever && looked && now >= until)) return {};
 
-    std::int64_t waitFor = std::max<std::int64_t>(until - now, 0);
-    if (const auto deadline = decoder_.deadline())
-      waitFor = std::min(waitFor, std::max<std::int64_t>(*deadline - now, 0));
+    // Without a deadline, and with no key sequence half read, ppoll sleeps until the input or
+    // the wake pipe speaks: the process is not woken at all.
+    std::optional<std::int64_t> waitFor;
+    if (!forever) waitFor = std::max<std::int64_t>(until - now, 0);
+    if (const auto deadline = decoder_.deadline()) {
+      const std::int64_t left = std::max<std::int64_t>(*deadline - now, 0);
+      waitFor = waitFor ? std::min(*waitFor, left) : left;
+    }
     // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays): as ppoll takes it
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-    const timespec timeout{static_cast<time_t>(waitFor / 1'000'000),
-                           static_cast<long>(waitFor % 1'000'000) * 1000};
-    const int ready = ppoll(fds, wakeRead >= 0 ? 2 : 1, &timeout, nullptr);
+    timespec timeout{};
+    if (waitFor)
+      timeout = {static_cast<time_t>(*waitFor / 1'000'000), static_cast<long>(*waitFor % 1'000'000) * 1000};
+    const int ready = ppoll(fds, wakeRead >= 0 ? 2 : 1, waitFor ? &timeout : nullptr, nullptr);
     looked = true;
     if (ready <= 0) continue;
     if (fds[1].revents & POLLIN) {

@@ -203,10 +203,31 @@ TEST(TitleScreen, QuitQuestionStandsUntilNThenTheLineGoesOnWithoutSkippingOrRepe
       EXPECT_TRUE(movedOnByOne(previous, frame, previousAsked, asked));
     }
   }
-  // A pass of the question for each key it read (s, S, F1, Esc, N), the last one waiting out
-  // the step before the band covers it again.
-  EXPECT_EQ(questionFrames, 5);
+  // The keys that were waiting are read without a pause: the question is shown once, waiting
+  // out the step after N before the band covers it again.
+  EXPECT_EQ(questionFrames, 1);
   EXPECT_EQ(h.clicks(), 0);
+}
+
+TEST(TitleScreen, KeysTypedAtTheQuestionAreTakenWithoutAPauseAndNResumesWithinAStep) {
+  Headless h;
+  MissionState mission;
+  const std::string question = " Really Quit? (Y/N) ";
+  double askedAt = -1, goneAt = -1;
+  h.terminal.onPresent([&](const Screen& screen, CursorShape) {
+    const bool asked = cellsOf(screen, 22, 30, 20) == question;
+    if (asked && askedAt < 0) askedAt = h.clock.elapsedSeconds();
+    if (!asked && askedAt >= 0 && goneAt < 0) goneAt = h.clock.elapsedSeconds();
+  });
+  const double burstAt = 3.0;
+  h.terminal.typeAt(1.0, {esc});
+  h.terminal.typeAt(burstAt, keysOf("xzabcdn"));
+  h.terminal.typeAt(6.0, {"s"});
+  ASSERT_EQ(showTitleScreen(h.console, mission.gravityLevel), ScreenId::Menu);
+  EXPECT_GE(askedAt, 1.0);
+  EXPECT_LT(askedAt, 1.2);
+  EXPECT_GE(goneAt, burstAt);
+  EXPECT_LE(goneAt - burstAt, 0.13) << "the credits go on one step after the burst, not a pause per key";
 }
 
 TEST(TitleScreen, YesAtTheQuestionLeavesACleanedScreenInWhiteOnBlack) {

@@ -1,5 +1,6 @@
-// Keys typed ahead of the screens that take one key a step: a burst or a paste never holds
-// the game up for long, and the key pressed after it always acts.
+// Keys typed ahead of the screens that take one key a step: the store keeps the first 15 in
+// the order of typing and refuses the rest with the bell, so a burst or a paste never holds
+// the game up for long and its first key always acts.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,9 +15,15 @@
 namespace nova::test {
 namespace {
 
-constexpr double pastedAt = 1.0, pressedAt = 1.05;
-// The PC kept 15 keys, which bounded the delay at about two seconds.
-constexpr double longestDelay = 2.5;
+constexpr double pastedAt = 1.0;
+// The store holds 15 keys, and the screens that take a key a step take them all within about
+// two and a half seconds (the menu, whose step with a key's click lasts a sixth of a second,
+// is the slowest): a key pressed two seconds after a burst acts soon after.
+constexpr double drainedAfter = 2.0;
+constexpr double actsWithin = 0.75;
+constexpr std::size_t storeSize = 15;
+
+int refused(std::size_t typed) { return typed > storeSize ? static_cast<int>(typed - storeSize) : 0; }
 
 struct Case {
   const char* screen;
@@ -25,7 +32,7 @@ struct Case {
   ScreenId next;
 };
 
-TEST(TypeAhead, KeyPressedAfterABurstOrAPasteActsWithinTwoAndAHalfSeconds) {
+TEST(TypeAhead, KeyPressedOnceABurstOrAPasteHasDrainedActsSoonAfter) {
   const std::vector<Case> cases = {
       {"title", showTitleScreen, "s", ScreenId::Menu},
       {"menu", showMissionMenu, "c", ScreenId::CashNotice},
@@ -39,12 +46,37 @@ TEST(TypeAhead, KeyPressedAfterABurstOrAPasteActsWithinTwoAndAHalfSeconds) {
       std::vector<std::string> paste;
       for (std::size_t i = 0; i < pasted; ++i) paste.push_back(std::string(1, static_cast<char>('0' + i % 10)));
       h.terminal.typeAt(pastedAt, paste);
+      const double pressedAt = pastedAt + drainedAfter;
       h.terminal.typeAt(pressedAt, {c.key});
       EXPECT_EQ(c.show(h.console, mission.gravityLevel), c.next);
-      EXPECT_LE(h.clock.elapsedSeconds() - pressedAt, longestDelay);
-      if (pasted >= 100) {
-        EXPECT_GT(h.terminal.bells(), 0) << "a key that finds the store full rings the bell";
-      }
+      EXPECT_LE(h.clock.elapsedSeconds() - pressedAt, actsWithin);
+      EXPECT_EQ(h.terminal.bells(), refused(pasted)) << "each key that finds the store full rings the bell";
+    }
+  }
+}
+
+// A full store keeps the keys typed first, as the PC's keyboard did: the first key of a
+// burst acts, whatever follows it.
+TEST(TypeAhead, TheFirstKeyOfABurstActsAndEachKeyBeyondTheStoreRingsTheBell) {
+  struct Screen {
+    const char* name;
+    std::function<ScreenId(Console&)> show;
+    std::string first;
+    double restAfter;  // seconds from the first key to the rest of the burst
+    ScreenId next;
+  };
+  const std::vector<Screen> screens = {
+      {"menu, N", [](Console& c) { float step = 1; return showMissionMenu(c, step); }, "n", 0, ScreenId::Distribution},
+      {"mission end, Esc in the pause", runMissionEnd, "\x1b", 0.1, ScreenId::Farewell},
+  };
+  for (const Screen& screen : screens) {
+    for (const std::size_t burst : {15u, 16u, 100u}) {
+      SCOPED_TRACE(std::string(screen.name) + ", a burst of " + std::to_string(burst));
+      Headless h;
+      h.terminal.typeAt(pastedAt, {screen.first});
+      h.terminal.typeAt(pastedAt + screen.restAfter, std::vector<std::string>(burst - 1, "x"));
+      EXPECT_EQ(screen.show(h.console), screen.next);
+      EXPECT_EQ(h.terminal.bells(), refused(burst));
     }
   }
 }
@@ -61,10 +93,10 @@ TEST(TypeAhead, PasteIntoAnEntryFillsItAndWhatIsLeftDrainsQuickly) {
   EXPECT_EQ(h.console.inputLine(), std::string(248, '7'));
   // ...and of the rest, once no entry takes it, no more than a step-by-step screen drains
   // in a moment: the menu meets the Esc typed after it soon.
-  h.terminal.typeAt(h.clock.elapsedSeconds() + 0.05, {"\x1b"});
-  const double pressed = h.clock.elapsedSeconds() + 0.05;
+  const double pressed = h.clock.elapsedSeconds() + drainedAfter;
+  h.terminal.typeAt(pressed, {"\x1b"});
   EXPECT_EQ(showMissionMenu(h.console, mission.gravityLevel), ScreenId::Farewell);
-  EXPECT_LE(h.clock.elapsedSeconds() - pressed, longestDelay);
+  EXPECT_LE(h.clock.elapsedSeconds() - pressed, actsWithin);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ WaitResult SteadyPlayer::wait(std::int64_t timeoutMicros, std::deque<std::string
     answer(keys);
     if (!keys.empty()) return {};
   }
-  clock_.sleepUntil(clock_.now() + std::max<std::int64_t>(timeoutMicros, 0));
+  // A wait for a key with none to come: a second passes, as for a player who looks away.
+  clock_.sleepUntil(clock_.now() + (timeoutMicros < 0 ? 1000000 : timeoutMicros));
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -165,14 +166,15 @@ WaitResult Monkey::wait(std::int64_t timeoutMicros, std::deque<std::string>& key
   }
   // Once the keys are spent the game still takes those it has been given, up to the next time
   // it sleeps with none left: so a run of the first K keys replays a run of more up to key K.
-  if (stats_.keys >= budget_ && ((timeoutMicros > 0 && keys.empty()) || ++waitsAfterBudget_ > stallLimit * 10)) {
+  if (stats_.keys >= budget_ && ((timeoutMicros != 0 && keys.empty()) || ++waitsAfterBudget_ > stallLimit * 10)) {
     throw MonkeyStop{};
   }
 
   // The clock jumps only while the game sleeps, as it would over a suspended machine.
-  if (timeoutMicros > 0) maybeJumpClock();
+  if (timeoutMicros != 0) maybeJumpClock();
   const std::int64_t start = clock_.now();
-  const std::int64_t until = clock_.now() + std::max<std::int64_t>(timeoutMicros, 0);
+  const std::int64_t until = timeoutMicros < 0 ? std::numeric_limits<std::int64_t>::max()
+                                               : clock_.now() + timeoutMicros;
   if (nextKeyAt_ <= until) {
     clock_.sleepUntil(nextKeyAt_);
     typeKeys(keys);

@@ -43,10 +43,13 @@ void HeadlessTerminal::deliverDue(std::deque<std::string>& keys) {
 }
 
 WaitResult HeadlessTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
+  ++waits_;
   const std::size_t before = keys.size();
   deliverDue(keys);
-  if (timeoutMicros > 0 && keys.size() == before) {
-    std::int64_t until = clock_.now() + timeoutMicros;
+  if (timeoutMicros != 0 && keys.size() == before) {
+    // Without a deadline only a key ends the wait: the clock runs to the next typed one, or
+    // past the test's deadline when none will come.
+    std::int64_t until = timeoutMicros > 0 ? clock_.now() + timeoutMicros : deadline_ + 1;
     if (!timed_.empty()) until = std::min(until, std::max(timed_.front().at, clock_.now()));
     clock_.sleepUntil(until);
     deliverDue(keys);

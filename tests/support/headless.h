@@ -56,6 +56,8 @@ class HeadlessTerminal : public Terminal {
 
   int bells() const { return bells_; }
   int presents() const { return presents_; }
+  // How often the game has waited, looked or slept (each a wake-up of a real process).
+  int waits() const { return waits_; }
   CursorShape lastCursor() const { return lastCursor_; }
   // Virtual seconds after which wait() gives up and ends the program (a stuck test).
   void setDeadline(double seconds) { deadline_ = static_cast<std::int64_t>(seconds * 1e6); }
@@ -78,6 +80,7 @@ class HeadlessTerminal : public Terminal {
   std::vector<std::function<void(const Screen&, CursorShape)>> watchers_;
   int bells_ = 0;
   int presents_ = 0;
+  int waits_ = 0;
   CursorShape lastCursor_ = CursorShape::Hidden;
   std::uint64_t checkedVersion_ = ~std::uint64_t{0};
   CursorShape checkedCursor_ = CursorShape::Hidden;

@@ -96,7 +96,10 @@ void WebTerminal::present(const Screen& screen, CursorShape cursor) {
 }
 
 WaitResult WebTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
-  if (arrived_.empty() && timeoutMicros > 0) novaJsWait(static_cast<double>(timeoutMicros) / 1000);
+  // Without a deadline the page's timer is set as far off as a timer goes; a key ends it first.
+  constexpr double longestTimerMillis = 2147483647;
+  if (arrived_.empty() && timeoutMicros != 0)
+    novaJsWait(timeoutMicros < 0 ? longestTimerMillis : static_cast<double>(timeoutMicros) / 1000);
   std::move(arrived_.begin(), arrived_.end(), std::back_inserter(keys));
   arrived_.clear();
   // The page cannot take the game away: closing it ends everything at once.

@@ -127,8 +127,8 @@ class ScriptedTerminal : public nova::Terminal {
   FUZZ_UNCOVERED nova::WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override {
     const std::size_t before = keys.size();
     deliverDue(keys);
-    if (timeoutMicros > 0 && keys.size() == before) {
-      clock_.sleepUntil(std::min(clock_.now() + timeoutMicros, nextArrival()));
+    if (timeoutMicros != 0 && keys.size() == before) {
+      clock_.sleepUntil(timeoutMicros < 0 ? nextArrival() : std::min(clock_.now() + timeoutMicros, nextArrival()));
       deliverDue(keys);
     }
     spins_ = clock_.now() == lastNow_ ? spins_ + 1 : 0;

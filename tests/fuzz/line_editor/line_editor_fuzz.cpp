@@ -116,7 +116,7 @@ class EditorTerminal : public nova::Terminal {
   }
 
   nova::WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override {
-    if (timeoutMicros <= 0) return {};
+    if (timeoutMicros == 0) return {};
     if (entered_) {  // the line was refused and "? " asked again: that is all this run does
       refused_ = true;
       return {true, 0};
