@@ -47,6 +47,7 @@ constexpr auto stepTime = 130ms;  // 1/8 s, which the clock's hundredths round u
 constexpr int stepsCounted = 40;
 constexpr int keysTimed = 50;
 constexpr auto cpuWindow = 3s;
+constexpr auto keyWaitWindow = 20s;
 
 // What is started: the game as a player has it (sound on, the default), the game silenced as the
 // end-to-end tests run it, and the plain ncurses program (with --marquee it steps the credits).
@@ -144,6 +145,9 @@ struct Runs {
 struct Figures {
   Runs game, silentGame, plain;
   std::vector<double> entryCpu, echoMillis, entryPeakMegabytes;
+  // Wake-ups over keyWaitWindow at a wait for any key: the game silent and with sound at the
+  // instructions, the plain program blocked in getch at its title.
+  std::vector<double> keyWaitWakeUps, keyWaitWakeUpsWithSound, plainWakeUps;
   int audioAtTitle = 0, audioAfterKey = 0, audioChecks = 0;
   bool sameTitle = false;
   std::string titleDifference;
@@ -285,6 +289,45 @@ void measureEntry(Figures& figures) {
   }
 }
 
+// The game at the instructions' "Press any key", the plain title at its getch, all at once:
+// each is left alone for the window, its output read all the while, its wake-ups counted.
+void measureKeyWaits(Figures& figures) {
+  struct Waiting {
+    const Program* program;
+    std::vector<double>* into;
+    std::unique_ptr<PtySession> session;
+    double wakeUps = -1;
+  };
+  std::vector<Waiting> waiting;
+  waiting.push_back({&silentGame, &figures.keyWaitWakeUps, nullptr});
+  waiting.push_back({&game, &figures.keyWaitWakeUpsWithSound, nullptr});
+  waiting.push_back({&plainTitle, &figures.plainWakeUps, nullptr});
+  for (Waiting& w : waiting) w.session = start(*w.program);
+  std::vector<std::thread> threads;
+  for (Waiting& w : waiting) {
+    threads.emplace_back([&w] {
+      PtySession& session = *w.session;
+      if (!session.waitForCells(completeTitle)) return;
+      if (w.program != &plainTitle) {
+        session.send("s");
+        if (!session.waitForText("Instructions (Y/N) ?")) return;
+        session.send("y");
+        if (!session.waitForText("Press any key to play")) return;
+      }
+      session.pump(500ms);  // the click's tones and the last frame
+      const long long before = wakeUpsOf(session.pid());
+      session.pump(std::chrono::duration_cast<Millis>(keyWaitWindow));
+      const long long after = wakeUpsOf(session.pid());
+      if (before >= 0 && after >= before) w.wakeUps = static_cast<double>(after - before);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (Waiting& w : waiting) {
+    if (w.wakeUps >= 0) w.into->push_back(w.wakeUps);
+    quit(*w.session);
+  }
+}
+
 std::string formatted(const std::vector<double>& values, const char* format) {
   if (values.empty()) return "n/a";
   char figure[32];
@@ -317,6 +360,7 @@ int main() {
   measureStarts(figures);
   measureTitles(figures);
   measureEntry(figures);
+  measureKeyWaits(figures);
 
   std::printf("nova_pty_bench: %s on TERM=xterm-256color, 80x25 (medians)\n", gamePath());
   std::printf("  beside %s, a plain ncurses program drawing the same title: %s\n", NOVA_PLAIN_TITLE,
@@ -337,6 +381,13 @@ int main() {
               formatted(figures.silentGame.startMillis, "%.2f ms").c_str());
   std::printf("  audio library loaded at the title in %d of %d runs, after the first key in %d\n",
               figures.audioAtTitle, figures.audioChecks, figures.audioAfterKey);
+
+  std::printf("  %-46s %12s %14s %7s   %s\n", "at a wait for any key, 20 s", "game", "plain ncurses", "ratio",
+              "goal");
+  printPair("wake-ups (context switches), sound off", figures.keyWaitWakeUps, figures.plainWakeUps, "%.0f",
+            "none, as plain");
+  printPair("wake-ups (context switches), sound on", figures.keyWaitWakeUpsWithSound, figures.plainWakeUps,
+            "%.0f", "reported");
 
   std::printf("  %-46s %12s   %s\n", "the game", "median", "goal");
   printRow("key to its echo at an entry", figures.echoMillis, "%.2f ms", "under 2 ms");

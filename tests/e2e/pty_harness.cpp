@@ -1,5 +1,6 @@
 #include "pty_harness.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -147,6 +148,23 @@ int pcColourOfIndex(int index, bool foreground, bool bold) {
   const int pc = static_cast<int>(at - ansi16.begin());
   // An 8-colour terminal shows the bright foregrounds as bold low colours.
   return foreground && bold && pc < 8 ? pc + 8 : pc;
+}
+
+long long wakeUpsOf(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return -1;
+  long long total = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream status(tasks + "/" + entry->d_name + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+        total += std::stoll(line.substr(line.find(':') + 1));
+    }
+  }
+  closedir(dir);
+  return total;
 }
 
 bool reachFirstEntry(PtySession& game, std::string_view menuKey) {

@@ -164,6 +164,10 @@ PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env = {
 // with bold standing for bright on 8-colour terminals); -1 for an index outside the tables.
 int pcColourOfIndex(int index, bool foreground, bool bold);
 
+// How often the process's threads have been switched in so far (voluntary and involuntary
+// context switches, summed over /proc/PID/task): each is a wake-up. -1 when unreadable.
+long long wakeUpsOf(pid_t pid);
+
 // From the start to the distribution screen's first entry: title, S, the menu key.
 bool reachFirstEntry(PtySession& game, std::string_view menuKey = "n");
 

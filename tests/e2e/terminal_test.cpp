@@ -325,6 +325,32 @@ TEST(TerminalKeys, EntryShowsTheCursorAndTakesEditingKeys) {
   expectRestored(session);
 }
 
+// A wait that only a key ends blocks in the kernel: over two seconds the game's threads are not
+// switched in once (a wait on a timer of half a second would be, four times at least).
+TEST(TerminalKeys, WaitsForAKeyDoNotWakeTheProcess) {
+  struct Case {
+    const char* wait;
+    const char* menuKey;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"the instructions", "y", "Press any key to play"}, Case{"an entry", "n", "To Engines ?"}}) {
+    SCOPED_TRACE(c.wait);
+    PtySession session;
+    ASSERT_TRUE(session.waitForTextAt(19, startPrompt));
+    session.send("s");
+    ASSERT_TRUE(session.waitForText("Instructions (Y/N) ?"));
+    session.send(c.menuKey);
+    ASSERT_TRUE(session.waitForText(c.shown));
+    session.pump(300ms);  // the key's click and the last frame
+    const long long before = wakeUpsOf(session.pid());
+    ASSERT_GE(before, 0);
+    session.pump(2000ms);
+    EXPECT_LE(wakeUpsOf(session.pid()) - before, 1);
+    session.signal(SIGTERM);
+    ASSERT_TRUE(session.waitForExit().has_value());
+  }
+}
+
 TEST(TerminalKeys, CharactersOutsideCodePage437RingTheBellAndAreRefused) {
   PtySession session;
   ASSERT_TRUE(reachFirstEntry(session));
