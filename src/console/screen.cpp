@@ -4,11 +4,6 @@
 
 namespace nova {
 
-Cell Screen::cell(int row, int col) const {
-  if (row < 1 || row > rows || col < 1 || col > cols) return Cell{};
-  return cells_[(row - 1) * cols + (col - 1)];
-}
-
 std::string Screen::rowText(int row) const {
   std::string text;
   text.reserve(cols);

@@ -22,14 +22,27 @@ void HeadlessTerminal::present(const Screen& screen, CursorShape cursor) {
   checkedVersion_ = screen.version();
   checkedCursor_ = cursor;
   for (const auto& watch : watchers_) watch(screen, cursor);
+  shownText_.clear();
   for (auto it = triggered_.begin(); it != triggered_.end();) {
-    if (it->ready(screen)) {
+    if (it->ready ? it->ready(screen) : shownTextOf(screen).find(it->text) != std::string::npos) {
       arrived_.insert(arrived_.end(), it->keys.begin(), it->keys.end());
       it = triggered_.erase(it);
     } else {
       ++it;
     }
   }
+}
+
+const std::string& HeadlessTerminal::shownTextOf(const Screen& screen) {
+  if (!shownText_.empty()) return shownText_;
+  constexpr std::size_t line = Screen::cols + 1;
+  shownText_.assign(Screen::rows * line, '\n');
+  for (int row = 1; row <= Screen::rows; ++row) {
+    const Cell* cells = screen.rowCells(row);
+    char* text = &shownText_[static_cast<std::size_t>(row - 1) * line];
+    for (int col = 0; col < Screen::cols; ++col) text[col] = static_cast<char>(cells[col].ch);
+  }
+  return shownText_;
 }
 
 void HeadlessTerminal::deliverDue(std::deque<std::string>& keys) {
@@ -68,7 +81,7 @@ void HeadlessTerminal::typeAt(double seconds, const std::vector<std::string>& ke
 }
 
 void HeadlessTerminal::typeWhen(std::function<bool(const Screen&)> ready, const std::vector<std::string>& keys) {
-  triggered_.push_back({std::move(ready), keys});
+  triggered_.push_back({std::move(ready), {}, keys});
   checkedVersion_ = ~std::uint64_t{0};
 }
 
@@ -87,16 +100,8 @@ void HeadlessTerminal::typeOnceShown(Screen& shown, const std::vector<std::strin
 }
 
 void HeadlessTerminal::typeWhenShown(const std::string& text, const std::vector<std::string>& keys) {
-  typeWhen(
-      [text, rows = std::string()](const Screen& screen) mutable {
-        rows.clear();
-        for (int row = 1; row <= Screen::rows; ++row) {
-          for (int col = 1; col <= Screen::cols; ++col) rows.push_back(static_cast<char>(screen.cell(row, col).ch));
-          rows.push_back('\n');
-        }
-        return rows.find(text) != std::string::npos;
-      },
-      keys);
+  triggered_.push_back({nullptr, text, keys});
+  checkedVersion_ = ~std::uint64_t{0};
 }
 
 int Headless::runToExit(const std::function<void()>& body) {

@@ -67,16 +67,20 @@ class HeadlessTerminal : public Terminal {
     std::int64_t at;
     std::vector<std::string> keys;
   };
+  // Fires when `ready` holds, or, without it, when `text` is shown.
   struct Triggered {
     std::function<bool(const Screen&)> ready;
+    std::string text;
     std::vector<std::string> keys;
   };
   void deliverDue(std::deque<std::string>& keys);
+  const std::string& shownTextOf(const Screen& screen);
 
   VirtualClock& clock_;
   std::deque<std::string> arrived_;
   std::vector<Timed> timed_;
   std::vector<Triggered> triggered_;
+  std::string shownText_;  // the screen's rows as text, made once a present for text triggers
   std::vector<std::function<void(const Screen&, CursorShape)>> watchers_;
   int bells_ = 0;
   int presents_ = 0;
