@@ -10,6 +10,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/devices.h"
 #include "console/screen.h"
@@ -22,8 +23,13 @@ namespace nova {
 class CursesTerminal : public Terminal {
  public:
   // Why the game cannot run on the current standard input and output, in one line: they
-  // are not terminals, or TERM names none that can position the cursor. Nothing when fine.
+  // are not terminals, or TERM names none that can position the cursor (shown with its
+  // control characters escaped);
+  // standard input must be open for reading and standard output for writing. Nothing when fine.
   static std::optional<std::string> checkUsable();
+  // Whether tiparm can fill a capability's text given one number: it names no parameter but
+  // the first and takes no string (%s, %l), so no other argument is read.
+  static bool takesOneNumber(std::string_view text);
 
   // Takes over the terminal (raw mode, hidden cursor, drawing on its own screen rather than
   // the alternate one) and the signals: every one whose default action ends the process
@@ -56,6 +62,8 @@ class CursesTerminal : public Terminal {
   void startCurses();
   void setUpColours();
   void setUpCursorStyle();
+  // What the destructor gives back, also after a constructor that failed part of the way.
+  void release();
   // Resize, continue and suspend requests noted by the signal handlers; true when the window
   // changed (resized, or given back after a suspend) and wants a full redraw.
   bool serviceSignals();
