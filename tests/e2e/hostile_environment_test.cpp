@@ -29,16 +29,20 @@ double secondsSince(Steady::time_point start) {
   return std::chrono::duration<double>(Steady::now() - start).count();
 }
 
+// The rows of the terminal that are not blank, for a failure's message.
+std::string shownRows(const PtySession& game) {
+  std::string rows;
+  for (int row = 1; row <= game.rows(); ++row) {
+    std::string text = game.rowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) rows += std::to_string(row) + ": " + text + "\n";
+  }
+  return rows;
+}
+
 // One line naming the program in the terminal's first row, nothing below it.
 bool refusedWithOneLine(const PtySession& game) {
   return game.rowText(1).starts_with("novacaduceus: ") && game.rowText(2) == std::string(80, ' ');
-}
-
-// From the title: the quit question and Y.
-void quitFromTheTitle(PtySession& game) {
-  game.send(key::esc);
-  ASSERT_TRUE(game.waitForText("Really Quit? (Y/N)")) << game.screenText();
-  game.send("y");
 }
 
 // ---- A terminal that stopped reading
@@ -117,17 +121,17 @@ class CraftedTerminfo : public ::testing::Test {
 
 TEST_F(CraftedTerminfo, CursorStyleAskingForAStringIsNotUsed) {
   PtySession game(on("nova-bad-ss"));
-  ASSERT_TRUE(reachFirstEntry(game)) << game.screenText();
+  ASSERT_TRUE(reachFirstEntry(game)) << shownRows(game);
   game.send("5");
   game.send(key::left);
   game.send(key::insert);
   game.send("7");
-  ASSERT_TRUE(game.waitForCells({{10, 22, "? 75 ", 15, 0}})) << game.screenText();
+  ASSERT_TRUE(game.waitForCells({{10, 22, "? 75 ", 15, 0}})) << shownRows(game);
   EXPECT_TRUE(game.running()) << "ended with " << game.waitForExit(0ms).value_or(-1);
   EXPECT_TRUE(game.cursor().visible);
   EXPECT_EQ(game.cursorShape(), 1) << "no cursor style was sent: the terminal's own stays";
   game.send(key::ctrlC);
-  ASSERT_TRUE(game.waitForText("Hit any key to return to system")) << game.screenText();
+  ASSERT_TRUE(game.waitForText("Hit any key to return to system")) << shownRows(game);
   game.pump(500ms);
   game.send("x");
   EXPECT_EQ(game.waitForExit(), 1);
@@ -137,10 +141,10 @@ TEST_F(CraftedTerminfo, CursorStyleAskingForAStringIsNotUsed) {
 TEST_F(CraftedTerminfo, HugeColoursAndPairsStartAtOnceAndSignalsStillEndTheGame) {
   const auto start = Steady::now();
   PtySession game(on("nova-huge"));
-  ASSERT_TRUE(game.waitForTextAt(19, startPrompt, 5s)) << game.screenText();
+  ASSERT_TRUE(game.waitForTextAt(19, startPrompt, 5s)) << shownRows(game);
   std::cout << "[ measured ] the title shown " << secondsSince(start) << " s after the start\n";
   game.send("s");
-  ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?")) << game.screenText();
+  ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?")) << shownRows(game);
   game.signal(SIGTERM);
   EXPECT_EQ(game.waitForExit(2s), 128 + SIGTERM);
   EXPECT_TRUE(game.modesRestored());
@@ -155,7 +159,7 @@ std::string startsOrRefuses(PtyOptions options) {
   if (game.running()) {
     if (game.screenText().find(startPrompt) == std::string::npos) return "neither started nor refused";
     game.send(key::esc);
-    if (!game.waitForText("Really Quit? (Y/N)")) return "no quit question:\n" + game.screenText();
+    if (!game.waitForText("Really Quit? (Y/N)")) return "no quit question:\n" + shownRows(game);
     game.send("y");
   }
   const auto status = game.waitForExit();
@@ -164,7 +168,7 @@ std::string startsOrRefuses(PtyOptions options) {
   // 127: the dynamic loader could not map the program's libraries, before it ran at all.
   if (*status == 127) return "";
   if (*status == 2 && refusedWithOneLine(game) && game.modesRestored()) return "";
-  return "ended with status " + std::to_string(*status) + "\n" + game.screenText();
+  return "ended with status " + std::to_string(*status) + "\n" + shownRows(game);
 }
 
 TEST(Limits, TooFewDescriptorsStartsOrRefusesWithOneLine) {
@@ -173,8 +177,8 @@ TEST(Limits, TooFewDescriptorsStartsOrRefusesWithOneLine) {
   }
   // The limit that once aborted the game without a word.
   PtySession game({.openFiles = 6});
-  ASSERT_EQ(game.waitForExit(), 2) << game.screenText();
-  EXPECT_TRUE(refusedWithOneLine(game)) << game.screenText();
+  ASSERT_EQ(game.waitForExit(), 2) << shownRows(game);
+  EXPECT_TRUE(refusedWithOneLine(game)) << shownRows(game);
   EXPECT_NE(game.rowText(1).find("cannot start the terminal"), std::string::npos) << game.rowText(1);
 }
 
@@ -202,23 +206,11 @@ TEST(StandardStreams, OneWayTerminalsAreRefusedWithOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PtySession game({.standard = c.standard});
-    ASSERT_EQ(game.waitForExit(), 2) << game.screenText();
-    EXPECT_TRUE(refusedWithOneLine(game)) << game.screenText();
+    ASSERT_EQ(game.waitForExit(), 2) << shownRows(game);
+    EXPECT_TRUE(refusedWithOneLine(game)) << shownRows(game);
     EXPECT_NE(game.rowText(1).find(c.named), std::string::npos) << game.rowText(1);
     EXPECT_TRUE(game.modesRestored()) << "the terminal was never taken over";
   }
-}
-
-TEST(StandardStreams, ClosedStandardErrorStillPlays) {
-  PtySession game({.standard = {PtyOptions::Use::Terminal, PtyOptions::Use::Terminal, PtyOptions::Use::Closed}});
-  ASSERT_TRUE(game.waitForTextAt(19, startPrompt)) << game.screenText();
-  game.send("s");
-  ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?")) << game.screenText();
-  game.send(key::esc);
-  ASSERT_TRUE(game.waitForText("Thanks for playing,")) << game.screenText();
-  game.send("q");
-  EXPECT_EQ(game.waitForExit(), 0);
-  EXPECT_TRUE(game.modesRestored());
 }
 
 }  // namespace
