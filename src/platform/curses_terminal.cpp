@@ -297,12 +297,12 @@ bool CursesTerminal::takesOneNumber(std::string_view text) {
       at = text.find('}', at);
       if (at == std::string_view::npos) return false;
       ++at;
-    } else if (code == ':' || code == '#' || code == ' ' || code == '.' ||
-               (code >= '0' && code <= '9')) {
+    } else if (code == ':' || code == '#' || code == ' ' || code == '.' || (code >= '0' && code <= '9')) {
       // A printf-like format: flags, width and precision, then what is printed.
       while (at < text.size() && std::string_view("-+# .0123456789").find(text[at]) != std::string_view::npos)
         ++at;
-      if (at >= text.size() || std::string_view("doxX").find(text[at]) == std::string_view::npos) return false;
+      if (at >= text.size() || std::string_view("doxX").find(text[at]) == std::string_view::npos)
+        return false;
       ++at;
     } else if (operators.find(code) == std::string_view::npos) {
       return false;  // %s and %l take a string; anything else is unknown

@@ -63,7 +63,8 @@ std::string shownSafely(std::string_view text, std::size_t limit) {
     std::size_t length = 0;
     if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
       length = 1;
-    } else if (const auto start = utf8::start(byte); start && start->length > 1 && at + start->length <= text.size()) {
+    } else if (const auto start = utf8::start(byte);
+               start && start->length > 1 && at + start->length <= text.size()) {
       char32_t code = start->bits;
       bool whole = true;
       for (std::size_t k = 1; k < start->length; ++k) {
