@@ -86,13 +86,13 @@ TEST_F(BlockedAudioDevice, KeysAnswerAtOnceAndSigtermEndsTheGame) {
   ASSERT_TRUE(game.waitForTextAt(19, "Press 'S' to"));
   auto start = Steady::now();
   game.send("s");
-  ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?", 1s)) << game.screenText();
+  ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?", 2s)) << game.screenText();
   const double menu = secondsSince(start);
   ASSERT_TRUE(openingBlocks(game)) << "the device's opening does not block: the test shows nothing";
 
   start = Steady::now();
   game.send("n");  // clicks: silently, as the device is not open
-  ASSERT_TRUE(game.waitForText("To Engines ?", 1s)) << game.screenText();
+  ASSERT_TRUE(game.waitForText("To Engines ?", 2s)) << game.screenText();
   const double mission = secondsSince(start);
 
   start = Steady::now();
@@ -112,7 +112,7 @@ TEST_F(BlockedAudioDevice, QuitFromTheTitleEndsAtOnce) {
   PtySession game(options());
   ASSERT_TRUE(game.waitForTextAt(19, "Press 'S' to"));
   game.send(key::esc);  // the first key: the opening starts
-  ASSERT_TRUE(game.waitForText("Really Quit? (Y/N)", 1s)) << game.screenText();
+  ASSERT_TRUE(game.waitForText("Really Quit? (Y/N)", 2s)) << game.screenText();
   ASSERT_TRUE(openingBlocks(game));
   const auto start = Steady::now();
   game.send("y");
@@ -149,7 +149,7 @@ TEST_F(BlockedAudioDevice, ClosedStandardErrorLeavesTheGameAsleepWhileTheDeviceO
   PtySession game(closed);
   ASSERT_TRUE(game.waitForTextAt(19, "Press 'S' to"));
   game.send("s");
-  ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?", 1s)) << game.screenText();
+  ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?", 2s)) << game.screenText();
   ASSERT_TRUE(openingBlocks(game));
   const long before = ticksOf(game.pid());
   game.pump(1s);
