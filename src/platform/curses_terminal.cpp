@@ -102,8 +102,9 @@ void restoreFromHandler() {
   }
 }
 
-// Ends the process by `sig` as its default action would, without a core file; from a handler.
-[[noreturn]] void dieBy(int sig) {
+// Ends the process by `sig` (one whose default action ends it), without a core file; from a
+// handler.
+void dieBy(int sig) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   struct sigaction action {};
@@ -115,7 +116,6 @@ void restoreFromHandler() {
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
-  _exit(128 + sig);  // a signal whose default action does not end the process
 }
 
 void onSignal(int sig) {
