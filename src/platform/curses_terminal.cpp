@@ -39,8 +39,9 @@ namespace nova {
 namespace {
 
 // ---- Signals ----------------------------------------------------------------------------
-// The handlers only note what happened and wake wait() through a pipe; the one exception
-// is the crash handler, which puts the terminal back with async-signal-safe calls only.
+// The handlers only note what happened and wake wait() through a pipe. The exceptions put the
+// terminal back with async-signal-safe calls only and end the process: the crash handler, and
+// a terminating signal that the game has not acted on by the next one or by the watchdog.
 
 // What the handlers share with the game can only be globals.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)

@@ -1,8 +1,9 @@
 // The real terminal: shows the 25x80 screen model through ncurses and reads keys as raw bytes
 // from standard input, decoded by KeyDecoder. It owns the terminal's modes for its lifetime
 // and gives them back on every way out: destruction, a terminating signal (reported by
-// wait(), then endBySignal), a suspend, and a crash (a last-resort restore from the signal
-// handler).
+// wait(), then endBySignal; from the signal handler when the game is blocked elsewhere and
+// does not get there within a second, or a second signal comes), a suspend, and a crash (a
+// last-resort restore from the signal handler).
 #pragma once
 
 #include <array>
