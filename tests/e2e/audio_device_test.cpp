@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -61,25 +62,34 @@ class BlockedAudioDevice : public ::testing::Test {
 };
 
 // Whether one of the game's threads is in open(2): the audio device's opening, blocked.
-bool anOpeningIsBlocked(pid_t pid) {
+// Nothing when /proc does not tell the system calls.
+std::optional<bool> anOpeningIsBlocked(pid_t pid) {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* folder = opendir(tasks.c_str());
-  if (folder == nullptr) return false;
-  bool found = false;
+  if (folder == nullptr) return std::nullopt;
+  bool told = false, found = false;
   while (const dirent* entry = readdir(folder)) {
     if (entry->d_name[0] == '.') continue;
     std::ifstream file(tasks + "/" + entry->d_name + "/syscall");
     long number = -1;
-    if (file >> number && (number == SYS_openat || number == SYS_open)) found = true;
+    if (!(file >> number)) continue;
+    told = true;
+    found = found || number == SYS_openat || number == SYS_open;
   }
   closedir(folder);
+  if (!told) return std::nullopt;
   return found;
 }
 
-// Waits for the opening to be blocked; false when it never is (or /proc does not tell).
-bool openingBlocks(PtySession& game) {
-  return game.waitUntil([&] { return anOpeningIsBlocked(game.pid()); }, 5s);
+// Waits up to a few seconds for the opening to be blocked; nothing when /proc does not tell.
+std::optional<bool> openingBlocks(PtySession& game) {
+  std::optional<bool> blocked;
+  game.waitUntil([&] { return (blocked = anOpeningIsBlocked(game.pid())).value_or(true); }, 5s);
+  return blocked;
 }
+
+constexpr const char* noSystemCalls = "/proc does not tell the game's system calls here";
+constexpr const char* notBlocked = "the device's opening does not block: the test would show nothing";
 
 TEST_F(BlockedAudioDevice, KeysAnswerAtOnceAndSigtermEndsTheGame) {
   PtySession game(options());
@@ -88,7 +98,9 @@ TEST_F(BlockedAudioDevice, KeysAnswerAtOnceAndSigtermEndsTheGame) {
   game.send("s");
   ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?", 2s)) << game.screenText();
   const double menu = secondsSince(start);
-  ASSERT_TRUE(openingBlocks(game)) << "the device's opening does not block: the test shows nothing";
+  const auto blocked = openingBlocks(game);
+  if (!blocked) GTEST_SKIP() << noSystemCalls;
+  ASSERT_TRUE(*blocked) << notBlocked;
 
   start = Steady::now();
   game.send("n");  // clicks: silently, as the device is not open
@@ -113,7 +125,9 @@ TEST_F(BlockedAudioDevice, QuitFromTheTitleEndsAtOnce) {
   ASSERT_TRUE(game.waitForTextAt(19, "Press 'S' to"));
   game.send(key::esc);  // the first key: the opening starts
   ASSERT_TRUE(game.waitForText("Really Quit? (Y/N)", 2s)) << game.screenText();
-  ASSERT_TRUE(openingBlocks(game));
+  const auto blocked = openingBlocks(game);
+  if (!blocked) GTEST_SKIP() << noSystemCalls;
+  ASSERT_TRUE(*blocked) << notBlocked;
   const auto start = Steady::now();
   game.send("y");
   const auto status = game.waitForExit(5s);
@@ -150,7 +164,9 @@ TEST_F(BlockedAudioDevice, ClosedStandardErrorLeavesTheGameAsleepWhileTheDeviceO
   ASSERT_TRUE(game.waitForTextAt(19, "Press 'S' to"));
   game.send("s");
   ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?", 2s)) << game.screenText();
-  ASSERT_TRUE(openingBlocks(game));
+  const auto blocked = openingBlocks(game);
+  if (!blocked) GTEST_SKIP() << noSystemCalls;
+  ASSERT_TRUE(*blocked) << notBlocked;
   const long before = ticksOf(game.pid());
   game.pump(1s);
   const long used = ticksOf(game.pid()) - before;
