@@ -28,7 +28,6 @@ extern "C" int novaRun() {
 #include <cstdio>
 #include <exception>
 #include <new>
-#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -143,21 +142,26 @@ int main(int argc, char** argv) {
   }
   nova::SystemClock clock;
   int status = 0;
-  std::string failure;
+  // Kept as it was thrown: copying its text could itself run out of memory.
+  std::exception_ptr failure;
   {
     const nova::QuietStandardError quiet;
     try {
       status = play(clock);
-    } catch (const std::bad_alloc&) {
-      failure = "out of memory";
-    } catch (const std::exception& error) {
-      failure = error.what();
+    } catch (const std::exception&) {
+      failure = std::current_exception();
     }
   }
   // Standard error is the real one again.
-  if (!failure.empty()) {
-    std::fprintf(stderr, "novacaduceus: %s\n", failure.c_str());
+  if (failure) {
     status = 2;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+      std::fputs("novacaduceus: out of memory\n", stderr);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "novacaduceus: %s\n", error.what());
+    }
   }
   nova::CursesTerminal::endBySignal();
   return status;
