@@ -26,6 +26,8 @@ extern "C" int novaRun() {
 
 #else
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string_view>
 
 #include "console/console.h"
@@ -73,7 +75,8 @@ constexpr const char* usage =
     "Exit status:\n"
     "  0    the farewell screen or the title's quit question\n"
     "  1    an error message (\"Overflow\", \"*Break*\", ...) and a key\n"
-    "  2    a wrong argument, or standard input or output not a usable terminal\n"
+    "  2    a wrong argument, standard input or output not a usable terminal, or the\n"
+    "       terminal could not be started\n"
     "  128+N  ended by signal N, the terminal given back first\n"
     "\n"
     "Report problems to " NOVA_REPORT_TO
@@ -93,9 +96,28 @@ void printVersion() {
 #endif
 }
 
+// The game on the terminal, from its start to its end; the exit status. Throws when the
+// terminal cannot be started (or memory runs out): the terminal is given back on the way.
+int play(nova::SystemClock& clock) {
+  nova::CursesTerminal terminal;
+  // No audio is loaded to start: the speaker opens its device once the first key has come.
+  const auto speaker = nova::makeDeferredSpeaker([&terminal] { terminal.bell(); });
+  nova::OpenSpeakerOnFirstKey keyed(terminal, *speaker);
+  nova::Console console(keyed, clock, *speaker);
+  nova::ScreenFlow flow(console);
+  try {
+    flow.run();
+  } catch (const nova::ProgramExit& exit) {
+    return exit.status;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a descriptor of its own, which could otherwise land on a closed one.
+  nova::openClosedStandardDescriptors();
   // The arguments are read before anything touches the terminal, so these work anywhere.
   if (argc > 1) {
     const std::string_view argument = argv[1];
@@ -110,8 +132,8 @@ int main(int argc, char** argv) {
     const std::string_view wrong = argument == "--help" || argument == "--version" || argument == "-h"
                                        ? std::string_view(argv[2])
                                        : argument;
-    std::fprintf(stderr, "novacaduceus: unrecognized argument '%.*s'; try 'novacaduceus --help'\n",
-                 static_cast<int>(wrong.size()), wrong.data());
+    std::fprintf(stderr, "novacaduceus: unrecognized argument '%s'; try 'novacaduceus --help'\n",
+                 nova::shownSafely(wrong).c_str());
     return 2;
   }
   if (auto problem = nova::CursesTerminal::checkUsable()) {
@@ -120,18 +142,25 @@ int main(int argc, char** argv) {
   }
   nova::SystemClock clock;
   int status = 0;
+  // Kept as it was thrown: copying its text could itself run out of memory.
+  std::exception_ptr failure;
   {
     const nova::QuietStandardError quiet;
-    nova::CursesTerminal terminal;
-    // No audio is loaded to start: the speaker opens its device once the first key has come.
-    const auto speaker = nova::makeDeferredSpeaker([&terminal] { terminal.bell(); });
-    nova::OpenSpeakerOnFirstKey keyed(terminal, *speaker);
-    nova::Console console(keyed, clock, *speaker);
-    nova::ScreenFlow flow(console);
     try {
-      flow.run();
-    } catch (const nova::ProgramExit& exit) {
-      status = exit.status;
+      status = play(clock);
+    } catch (const std::exception&) {
+      failure = std::current_exception();
+    }
+  }
+  // Standard error is the real one again.
+  if (failure) {
+    status = 2;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+      std::fputs("novacaduceus: out of memory\n", stderr);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "novacaduceus: %s\n", error.what());
     }
   }
   nova::CursesTerminal::endBySignal();

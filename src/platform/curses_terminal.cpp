@@ -40,8 +40,9 @@ namespace nova {
 namespace {
 
 // ---- Signals ----------------------------------------------------------------------------
-// The handlers only note what happened and wake wait() through a pipe; the one exception
-// is the crash handler, which puts the terminal back with async-signal-safe calls only.
+// The handlers only note what happened and wake wait() through a pipe. The exceptions put the
+// terminal back with async-signal-safe calls only and end the process: the crash handler, and
+// a terminating signal that the game has not acted on by the next one or by the watchdog.
 
 // What the handlers share with the game can only be globals.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
@@ -77,6 +78,48 @@ struct Installed {
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): restoreHandlers undoes them from here
 std::vector<Installed> installed;
 
+// A terminating signal that the game has not acted on within this time ends it from the
+// handler: the game may be blocked where it never looks at the signal (in a write to a
+// terminal that stopped reading, in a library).
+constexpr unsigned watchdogSeconds = 1;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): read by the handler
+volatile sig_atomic_t alarmIgnoredAtStart = 0;
+
+// The terminal's modes and the restoring bytes, with async-signal-safe calls only. The bytes go
+// through a descriptor of their own that does not block: a terminal that stopped reading must
+// not hold the process's end up, so they are dropped when the terminal has no room for them.
+void restoreFromHandler() {
+  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  if (restoreLength <= 0) return;
+  const auto length = static_cast<std::size_t>(restoreLength);
+  const int out = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (out >= 0) {
+    [[maybe_unused]] auto ignored = write(out, restoreBytes, length);
+    close(out);
+    return;
+  }
+  pollfd room{STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&room, 1, 0) == 1 && (room.revents & POLLOUT)) {
+    [[maybe_unused]] auto ignored = write(STDOUT_FILENO, restoreBytes, length);
+  }
+}
+
+// Ends the process by `sig` (one whose default action ends it), without a core file; from a
+// handler.
+void dieBy(int sig) {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
 void onSignal(int sig) {
   const int savedErrno = errno;
   switch (sig) {
@@ -84,7 +127,16 @@ void onSignal(int sig) {
     case SIGCONT: continued = 1; break;
     case SIGTSTP: suspendWanted = 1; break;
     default:
-      if (terminateSignal == 0) terminateSignal = sig;
+      if (terminateSignal == 0) {
+        // Kept ignored, but for the watchdog.
+        if (sig == SIGALRM && alarmIgnoredAtStart) break;
+        terminateSignal = sig;
+        alarm(watchdogSeconds);
+      } else {
+        // A second terminating signal, or the watchdog: the game did not get to its own end.
+        restoreFromHandler();
+        dieBy(terminateSignal);
+      }
   }
   if (wakeWrite >= 0) {
     const char byte = 0;
@@ -94,11 +146,7 @@ void onSignal(int sig) {
 }
 
 void onCrash(int sig) {
-  if (restoreLength > 0) {
-    [[maybe_unused]] auto ignored =
-        write(STDOUT_FILENO, restoreBytes, static_cast<std::size_t>(restoreLength));
-  }
-  if (haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  restoreFromHandler();
   // The handler was installed to reset itself, so this ends the process the default way.
   signal(sig, SIG_DFL);
   raise(sig);
@@ -108,8 +156,12 @@ void install(int sig, const struct sigaction& action) {
   struct sigaction previous {};
   if (sigaction(sig, nullptr, &previous) != 0) return;
   // A signal ignored when the game started (SIGHUP under nohup, say) stays ignored; for the
-  // hang-up, the failing reads then end the game.
-  if (previous.sa_handler == SIG_IGN) return;
+  // hang-up, the failing reads then end the game. SIGALRM is the watchdog's, so the handler
+  // takes it and passes over it while no terminating signal is pending.
+  if (previous.sa_handler == SIG_IGN) {
+    if (sig != SIGALRM) return;
+    alarmIgnoredAtStart = 1;
+  }
   if (sigaction(sig, &action, nullptr) == 0) installed.push_back({sig, previous});
 }
 
@@ -131,6 +183,7 @@ void installHandlers() {
 }
 
 void restoreHandlers() {
+  alarm(0);  // the watchdog's: the game has come to its own end
   for (const Installed& entry : installed) sigaction(entry.sig, &entry.previous, nullptr);
   installed.clear();
 }
@@ -160,6 +213,14 @@ std::string withoutPadding(std::string text) {
   return text;
 }
 
+// A descriptor moved above standard error, where no standard stream can take its place.
+int aboveStandard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  return moved;
+}
+
 void setRestoreBytes(const std::string& bytes) {
   restoreLength = 0;
   const std::size_t length = std::min(bytes.size(), sizeof restoreBytes);
@@ -184,6 +245,15 @@ void writeOut(std::string_view bytes) {
 using terminal_palette::ansi16;
 using terminal_palette::xterm256;
 
+// start_color makes tables as large as the description's colours and pairs say, so a
+// description beyond any real terminal's (a broken or hostile one) would take minutes and
+// gigabytes; ncurses has no call to ask for fewer, so such a terminal is shown without colours.
+constexpr int mostColours = 0x10000;
+constexpr int mostDirectColours = 0x1000000;  // RGB terminals: ncurses makes no colour table
+constexpr int mostPairs = 0x10000;
+// The game's pairs: one per PC foreground and background, made as they are first used.
+constexpr int pairsUsed = 256;
+
 constexpr std::size_t pairIndex(int fg, int bg) {
   return static_cast<std::size_t>(fg) * 16 + static_cast<std::size_t>(bg);
 }
@@ -196,18 +266,51 @@ constexpr std::string_view sizeRequest = "Please make the window at least 80x24"
 std::optional<std::string> CursesTerminal::checkUsable() {
   if (!isatty(STDIN_FILENO)) return "standard input is not a terminal";
   if (!isatty(STDOUT_FILENO)) return "standard output is not a terminal";
+  if (!standardInputReadable()) return "standard input is a terminal open only for writing";
+  if (!standardOutputWritable()) return "standard output is a terminal open only for reading";
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') return "TERM is not set";
+  const std::string shown = shownSafely(term);
   int error = 0;
   if (setupterm(term, STDOUT_FILENO, &error) != OK) {
-    if (error == 0) return "unknown terminal type '" + std::string(term) + "' (TERM)";
-    return "no terminal description found for '" + std::string(term) + "' (TERM)";
+    if (error == 0) return "unknown terminal type '" + shown + "' (TERM)";
+    return "no terminal description found for '" + shown + "' (TERM)";
   }
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): tigetstr takes char* but only reads it
   const bool canPosition = isCapability(tigetstr(const_cast<char*>("cup")));
   del_curterm(cur_term);
-  if (!canPosition) return "the terminal type '" + std::string(term) + "' cannot position the cursor";
+  if (!canPosition) return "the terminal type '" + shown + "' cannot position the cursor";
   return std::nullopt;
+}
+
+bool CursesTerminal::takesOneNumber(std::string_view text) {
+  constexpr std::string_view operators = "%cdoxXi+-*/m&|^=<>AO!~?te;";
+  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at)) {
+    if (++at >= text.size()) return false;
+    const char code = text[at++];
+    if (code == 'p') {
+      // Only the first parameter is given.
+      if (at >= text.size() || text[at++] != '1') return false;
+    } else if (code == 'P' || code == 'g') {
+      ++at;  // a variable's name
+    } else if (code == '\'') {
+      at += 2;  // a character constant: %'c'
+    } else if (code == '{') {
+      at = text.find('}', at);
+      if (at == std::string_view::npos) return false;
+      ++at;
+    } else if (code == ':' || code == '#' || code == ' ' || code == '.' || (code >= '0' && code <= '9')) {
+      // A printf-like format: flags, width and precision, then what is printed.
+      while (at < text.size() && std::string_view("-+# .0123456789").find(text[at]) != std::string_view::npos)
+        ++at;
+      if (at >= text.size() || std::string_view("doxX").find(text[at]) == std::string_view::npos)
+        return false;
+      ++at;
+    } else if (operators.find(code) == std::string_view::npos) {
+      return false;  // %s and %l take a string; anything else is unknown
+    }
+  }
+  return true;
 }
 
 CursesTerminal::CursesTerminal() {
@@ -218,19 +321,24 @@ CursesTerminal::CursesTerminal() {
   decoder_ = KeyDecoder(KeyDecoder::escTimeoutFrom(std::getenv("ESCDELAY")), utf8_);
 
   setUpSignals();
-  startCurses();
-  setUpColours();
-  setUpCursorStyle();
-  curs_set(0);
-  cursorVisibility_ = 0;
+  try {
+    startCurses();
+    setUpColours();
+    setUpCursorStyle();
+    curs_set(0);
+    cursorVisibility_ = 0;
+  } catch (...) {
+    release();
+    throw;
+  }
 }
 
 void CursesTerminal::setUpSignals() {
   if (tcgetattr(STDIN_FILENO, &savedModes) == 0) haveSavedModes = 1;
   int fds[2];  // NOLINT(cppcoreguidelines-avoid-c-arrays): as pipe2 takes it
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-    wakeRead = fds[0];
-    wakeWrite = fds[1];
+    wakeRead = aboveStandard(fds[0]);
+    wakeWrite = aboveStandard(fds[1]);
   }
   // Before newterm: ncurses then leaves these signals to us.
   installHandlers();
@@ -239,10 +347,7 @@ void CursesTerminal::setUpSignals() {
 void CursesTerminal::startCurses() {
   use_tioctl(TRUE);  // the size from the terminal, not from stale LINES/COLUMNS
   screen_ = newterm(nullptr, stdout, stdin);
-  if (screen_ == nullptr) {
-    restoreHandlers();
-    throw std::runtime_error("cannot start the terminal");
-  }
+  if (screen_ == nullptr) throw std::runtime_error("cannot start the terminal");
   set_term(screen_);
   // The game draws on the terminal's own screen, not the alternate one, so that what it
   // leaves there (an error message, say) is still to be read after it ends. ncurses has
@@ -276,6 +381,9 @@ void CursesTerminal::startCurses() {
 }
 
 void CursesTerminal::setUpColours() {
+  const int colours = tigetnum("colors");
+  const bool direct = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || !capability("RGB").empty();
+  if (colours > (direct ? mostDirectColours : mostColours) || tigetnum("pairs") > mostPairs) return;
   if (has_colors() && start_color() == OK) {
     palette_ = COLORS >= 256 ? Palette::Xterm256 : COLORS >= 16 ? Palette::Ansi16 : Palette::Ansi8;
     // Every cell is drawn with a pair of its own, black background included. Pair 0, which
@@ -287,12 +395,14 @@ void CursesTerminal::setUpColours() {
 
 void CursesTerminal::setUpCursorStyle() {
   // The cursor's shape by DECSCUSR where the terminal is known to take it.
+  // A description's own Ss is used only when tiparm can fill it with the one number given.
   const std::string styleCap = capability("Ss");
   const char* term = std::getenv("TERM");
-  if (!styleCap.empty())
-    cursorStyle_ = styleCap;
-  else if (term != nullptr && std::string_view(term).starts_with("xterm"))
+  if (!styleCap.empty()) {
+    if (takesOneNumber(styleCap)) cursorStyle_ = styleCap;
+  } else if (term != nullptr && std::string_view(term).starts_with("xterm")) {
     cursorStyle_ = "\x1b[%p1%d q";
+  }
   if (!cursorStyle_.empty()) {
     cursorStyleReset_ = capability("Se");
     if (cursorStyleReset_.empty()) cursorStyleReset_ = "\x1b[0 q";
@@ -305,11 +415,16 @@ void CursesTerminal::setUpCursorStyle() {
   setRestoreBytes(restore);
 }
 
-CursesTerminal::~CursesTerminal() {
-  if (cursorStyleShown_ >= 0) writeOut(cursorStyleReset_);
-  curs_set(1);
-  endwin();
-  delscreen(screen_);
+CursesTerminal::~CursesTerminal() { release(); }
+
+void CursesTerminal::release() {
+  if (screen_ != nullptr) {
+    if (cursorStyleShown_ >= 0) writeOut(cursorStyleReset_);
+    curs_set(1);
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+  }
   restoreLength = 0;
   restoreHandlers();
   if (wakeRead >= 0) close(wakeRead);
@@ -399,12 +514,12 @@ short CursesTerminal::pairOf(int fg, int bg) {
       break;
     case Palette::None: return 0;
   }
-  if (nextPair_ < COLOR_PAIRS && nextPair_ <= SHRT_MAX &&
+  if (nextPair_ < std::min(COLOR_PAIRS, pairsUsed) &&
       init_pair(static_cast<short>(nextPair_), termFg, termBg) == OK) {
     pair = static_cast<short>(nextPair_++);
     return pair;
   }
-  // Out of pairs (only an 8-colour terminal can get here): keep at least the background.
+  // Out of pairs (a terminal with few of them): keep at least the background.
   for (int other = 0; other < 16; ++other) {
     const short candidate = pairs_[pairIndex(other, bg)];
     if (candidate != 0) return candidate;

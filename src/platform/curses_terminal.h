@@ -1,8 +1,9 @@
 // The real terminal: shows the 25x80 screen model through ncurses and reads keys as raw bytes
 // from standard input, decoded by KeyDecoder. It owns the terminal's modes for its lifetime
 // and gives them back on every way out: destruction, a terminating signal (reported by
-// wait(), then endBySignal), a suspend, and a crash (a last-resort restore from the signal
-// handler).
+// wait(), then endBySignal; from the signal handler when the game is blocked elsewhere and
+// does not get there within a second, or a second signal comes), a suspend, and a crash (a
+// last-resort restore from the signal handler).
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/devices.h"
 #include "console/screen.h"
@@ -22,8 +24,13 @@ namespace nova {
 class CursesTerminal : public Terminal {
  public:
   // Why the game cannot run on the current standard input and output, in one line: they
-  // are not terminals, or TERM names none that can position the cursor. Nothing when fine.
+  // are not terminals, or TERM names none that can position the cursor (shown with its
+  // control characters escaped);
+  // standard input must be open for reading and standard output for writing. Nothing when fine.
   static std::optional<std::string> checkUsable();
+  // Whether tiparm can fill a capability's text given one number: it names no parameter but
+  // the first and takes no string (%s, %l), so no other argument is read.
+  static bool takesOneNumber(std::string_view text);
 
   // Takes over the terminal (raw mode, hidden cursor, drawing on its own screen rather than
   // the alternate one) and the signals: every one whose default action ends the process
@@ -56,6 +63,8 @@ class CursesTerminal : public Terminal {
   void startCurses();
   void setUpColours();
   void setUpCursorStyle();
+  // What the destructor gives back, also after a constructor that failed part of the way.
+  void release();
   // Resize, continue and suspend requests noted by the signal handlers; true when the window
   // changed (resized, or given back after a suspend) and wants a full redraw.
   bool serviceSignals();

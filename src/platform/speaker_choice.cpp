@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -82,35 +83,60 @@ DeferredSpeaker::DeferredSpeaker(std::unique_ptr<Speaker> ready)
     : started_(true), ready_(true), speaker_(std::move(ready)) {}
 
 DeferredSpeaker::~DeferredSpeaker() {
-  if (opening_.joinable()) opening_.join();
+  if (!thread_.joinable()) return;
+  std::unique_ptr<Speaker> made;
+  {
+    std::unique_lock<std::mutex> held(opening_->lock);
+    if (opening_->finished.wait_for(held, farewellWait, [this] { return opening_->done; })) {
+      made = std::move(opening_->made);
+    } else {
+      opening_->abandoned = true;
+    }
+  }
+  if (opening_->abandoned) {
+    thread_.detach();  // it may never return (a device that does not answer)
+  } else {
+    thread_.join();  // done: it is only leaving
+  }
 }
 
 void DeferredSpeaker::openInBackground() {
   if (started_) return;
   started_ = true;
+  opening_ = std::make_shared<Opening>();
   try {
     const SignalsBlocked blocked;
-    // Only this thread writes speaker_ until it is joined.
-    opening_ = std::thread([this] { speaker_ = opener_(); });
+    // The thread owns the opener and shares only `opening` with this speaker.
+    thread_ = std::thread([opening = opening_, opener = std::move(opener_)] {
+      std::unique_ptr<Speaker> made = opener ? opener() : nullptr;
+      std::unique_lock<std::mutex> held(opening->lock);
+      opening->done = true;
+      if (opening->abandoned) {
+        held.unlock();
+        made.reset();
+        return;
+      }
+      opening->made = std::move(made);
+      opening->finished.notify_all();
+    });
   } catch (const std::system_error&) {
-    started_ = false;  // no thread to be had: the first tone opens it
+    ready_ = true;  // no thread to be had: silence, rather than an opening the game waits for
   }
 }
 
-Speaker* DeferredSpeaker::speaker() {
-  if (!ready_) {
-    if (opening_.joinable()) {
-      opening_.join();
-    } else {
-      speaker_ = opener_();
-    }
-    started_ = ready_ = true;
+bool DeferredSpeaker::ready() {
+  if (ready_ || !started_) return ready_;
+  const std::lock_guard<std::mutex> held(opening_->lock);
+  if (opening_->done) {
+    speaker_ = std::move(opening_->made);
+    ready_ = true;
   }
-  return speaker_.get();
+  return ready_;
 }
 
 void DeferredSpeaker::play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) {
-  if (Speaker* opened = speaker()) opened->play(frequency, startMicros, durationMicros);
+  openInBackground();
+  if (ready() && speaker_) speaker_->play(frequency, startMicros, durationMicros);
 }
 
 void DeferredSpeaker::stop() {

@@ -118,5 +118,31 @@ TEST(CommandLine, AnswersOnATerminalWithoutTakingItOver) {
   }
 }
 
+// What the refusals echo of an argument or of TERM never reaches the terminal as its commands,
+// and a long one is cut.
+TEST(CommandLine, RefusalsShowHostileTextEscapedAndCut) {
+  const std::string hostile = "\x1b]0;pwned\x07\x1b[31mred";
+  const std::string escaped = "\\e]0;pwned\\x07\\e[31mred";
+  struct Case {
+    const char* what;
+    std::string err;
+    std::string has;
+  };
+  const std::vector<Case> cases = {
+      {"argument", runWithoutTerminal({hostile}).err, "argument '" + escaped + "'"},
+      {"long argument", runWithoutTerminal({std::string(4000, 'a')}).err, "argument '" + std::string(60, 'a') + "...'"},
+      {"TERM", runPlain(Stream::Terminal, Stream::Terminal, {"TERM=" + hostile}).err, "'" + escaped + "' (TERM)"},
+      {"long TERM", runPlain(Stream::Terminal, Stream::Terminal, {"TERM=" + std::string(4000, 'x')}).err,
+       "'" + std::string(60, 'x') + "...' (TERM)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(c.err.find(c.has), std::string::npos) << c.err;
+    EXPECT_EQ(c.err.find_first_of("\x1b\x07"), std::string::npos) << "a control character went out raw";
+    EXPECT_LT(c.err.size(), 160u);
+    EXPECT_EQ(c.err.find('\n'), c.err.size() - 1) << "one line";
+  }
+}
+
 }  // namespace
 }  // namespace nova::e2e

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -241,6 +242,7 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
 
   // The parent keeps its slave descriptor, so the modes can be read after the game ends.
   const int childSlave = dup(slave_);
+  const std::string slaveName = ttyname(slave_);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
   if (pid_ == 0) {
@@ -248,6 +250,28 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
     resetSignals();
     if (options.hangUpIgnored) ::signal(SIGHUP, SIG_IGN);
     if (login_tty(childSlave) != 0) _exit(126);
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+      const auto use = options.standard[static_cast<std::size_t>(fd)];
+      if (use == PtyOptions::Use::Terminal) continue;
+      close(fd);
+      if (use == PtyOptions::Use::Closed) continue;
+      const int again = open(slaveName.c_str(), use == PtyOptions::Use::ReadOnly ? O_RDONLY : O_WRONLY);
+      if (again < 0) _exit(126);
+      if (again != fd) {
+        dup2(again, fd);
+        close(again);
+      }
+    }
+    if (options.openFiles > 0) {
+      for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
+      const rlimit files{static_cast<rlim_t>(options.openFiles), static_cast<rlim_t>(options.openFiles)};
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (options.addressSpaceKb > 0) {
+      const rlimit space{static_cast<rlim_t>(options.addressSpaceKb) * 1024,
+                         static_cast<rlim_t>(options.addressSpaceKb) * 1024};
+      setrlimit(RLIMIT_AS, &space);
+    }
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
   }
@@ -463,6 +487,19 @@ std::optional<int> PtySession::waitForExit(Millis timeout) {
   while (readOutput(0ms)) {
   }
   return exitStatus_;
+}
+
+std::optional<int> PtySession::waitForExitUnread(Millis timeout) {
+  const auto until = Clock::now() + timeout;
+  while (running() && Clock::now() < until) std::this_thread::sleep_for(5ms);
+  return exitStatus_;
+}
+
+void PtySession::resizeUnread(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &size);
 }
 
 termios PtySession::modesNow() const {

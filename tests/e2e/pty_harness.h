@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,14 @@ struct PtyOptions {
   std::vector<std::string> args = {};
   // The game starts with SIGHUP ignored, as under nohup.
   bool hangUpIgnored = false;
+  // Standard input, output and error as the shell can leave them: the terminal, closed
+  // ("2>&-"), or the terminal opened again only for reading ("1<$(tty)") or only for writing
+  // ("0>$(tty)").
+  enum class Use { Terminal, Closed, ReadOnly, WriteOnly };
+  std::array<Use, 3> standard = {Use::Terminal, Use::Terminal, Use::Terminal};
+  // Limits the game starts with, as `ulimit -n` and `ulimit -v` (kB) set them; 0: none.
+  int openFiles = 0;
+  long addressSpaceKb = 0;
 };
 
 class PtySession {
@@ -118,6 +127,11 @@ class PtySession {
   std::size_t bytesRead() const { return bytesRead_; }
   // The exit status (128 + signal when a signal ended it), or nothing before `timeout`.
   std::optional<int> waitForExit(Millis timeout = defaultTimeout);
+  // The same without reading the game's output meanwhile, as a terminal that stopped reading.
+  std::optional<int> waitForExitUnread(Millis timeout = defaultTimeout);
+  // Sets the terminal's size (the kernel sends SIGWINCH) without reading what the game wrote
+  // before; the emulator keeps its size.
+  void resizeUnread(int rows, int cols);
   // After waitForExit: the game ended by a signal rather than by exiting.
   bool killedBySignal() const { return killedBySignal_; }
   bool running();

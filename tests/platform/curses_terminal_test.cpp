@@ -98,5 +98,34 @@ TEST(CursesTerminalColours, BlinkingForegroundsBlinkAndTheBlackBackgroundIsPaint
   }
 }
 
+// A description's cursor style is filled by tiparm with one number: a text that would read a
+// string or a further parameter is refused, whatever else it holds.
+TEST(CursesTerminalCapabilities, ACursorStyleIsUsedOnlyWhenOneNumberFillsIt) {
+  struct Case {
+    const char* text;
+    bool usable;
+  };
+  const Case cases[] = {
+      {"\x1b[%p1%d q", true},
+      {"\x1b[%p1%2d q", true},
+      {"\x1b[%p1%:-3d q", true},
+      {"\x1b[%p1%{1}%+%d q", true},
+      {"\x1b[%?%p1%{3}%=%t4%e%p1%d%; q", true},
+      {"\x1b[%p1%PaA%ga%d q", true},
+      {"\x1b[%p1%'0'%+%c q", true},
+      {"\x1b[%% q", true},
+      {"\x1b[2 q", true},
+      {"\x1b[%p1%s q", false},  // reads a string where a number is given
+      {"\x1b[%p1%l%d q", false},
+      {"\x1b[%p1%5s q", false},
+      {"\x1b[%p2%d q", false},  // a second parameter that is not given
+      {"\x1b[%p9%d q", false},
+      {"\x1b[%p1%d q%", false},  // cut short
+      {"\x1b[%p1%{12 q", false},
+      {"\x1b[%p1%z q", false},  // unknown
+  };
+  for (const Case& c : cases) EXPECT_EQ(CursesTerminal::takesOneNumber(c.text), c.usable) << c.text;
+}
+
 }  // namespace
 }  // namespace nova

@@ -1,11 +1,12 @@
-// The speaker made when first needed: nothing opened before, once only, at the first tone or
-// on a thread of its own from the first key; the game's title never opens it.
+// The speaker made when first needed, on a thread of its own, from the first key or the first
+// tone: nothing opened before, once only, never waited for; the game's title never opens it.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -55,24 +56,43 @@ class Opener {
   std::promise<void> release_;
 };
 
-TEST(DeferredSpeaker, OpensAtTheFirstToneOnItsCallersThreadAndOnlyOnce) {
-  Opener opener;
+// Until `ready` holds, up to a few seconds of real time.
+bool eventually(const std::function<bool()>& ready) {
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+TEST(DeferredSpeaker, TonesBeforeTheOpeningHasComeAreSilentAndThoseAfterItSound) {
+  Opener opener(/*held=*/true);
   DeferredSpeaker speaker(opener.function());
   speaker.stop();
   EXPECT_EQ(opener.calls, 0) << "nothing sounds yet, so a stop opens nothing";
 
+  // The first tone starts the opening and does not wait for it: the device does not answer.
+  const auto before = std::chrono::steady_clock::now();
   speaker.play(300, 1000, 27000);
   speaker.play(250, 28000, 27000);
-  speaker.play(0, 55000, 5000);
+  EXPECT_FALSE(speaker.ready());
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  ASSERT_TRUE(eventually([&] { return opener.calls == 1; }));
+  EXPECT_NE(opener.thread, std::this_thread::get_id());
+
+  opener.release();
+  ASSERT_TRUE(eventually([&] { return speaker.ready(); }));
+  speaker.play(200, 55000, 27000);
+  speaker.play(0, 82000, 5000);
   speaker.stop();
   EXPECT_EQ(opener.calls, 1);
-  EXPECT_EQ(opener.thread, std::this_thread::get_id());
   ASSERT_NE(opener.made, nullptr);
-  ASSERT_EQ(opener.made->tones.size(), 3u);
-  const int frequencies[] = {300, 250, 0};
-  const std::int64_t starts[] = {1000, 28000, 55000};
-  const std::int64_t durations[] = {27000, 27000, 5000};
-  for (std::size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(opener.made->tones.size(), 2u) << "the two tones played before it came are gone";
+  const int frequencies[] = {200, 0};
+  const std::int64_t starts[] = {55000, 82000};
+  const std::int64_t durations[] = {27000, 5000};
+  for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(opener.made->tones[i].frequency, frequencies[i]) << i;
     EXPECT_EQ(opener.made->tones[i].start, starts[i]) << i;
     EXPECT_EQ(opener.made->tones[i].duration, durations[i]) << i;
@@ -84,6 +104,7 @@ TEST(DeferredSpeaker, NoSpeakerIsSilenceAndIsNotSoughtAgainAtEveryTone) {
   Opener opener(false, /*fails=*/true);
   DeferredSpeaker speaker(opener.function());
   speaker.openInBackground();
+  ASSERT_TRUE(eventually([&] { return speaker.ready(); }));
   for (int i = 0; i < 5; ++i) speaker.play(300, i * 27000, 27000);
   speaker.stop();
   EXPECT_EQ(opener.calls, 1);
@@ -99,13 +120,14 @@ TEST(DeferredSpeaker, OpensInTheBackgroundWithoutHoldingUpTheConsole) {
   speaker.openInBackground();
   speaker.stop();
   opener.release();
+  ASSERT_TRUE(eventually([&] { return speaker.ready(); }));
   speaker.play(300, 0, 27000);
 
   EXPECT_TRUE(opener.releasedInTime);
   EXPECT_EQ(opener.calls, 1);
   EXPECT_NE(opener.thread, std::this_thread::get_id());
   ASSERT_NE(opener.made, nullptr);
-  EXPECT_EQ(opener.made->tones.size(), 1u) << "the first tone waited for the opening";
+  EXPECT_EQ(opener.made->tones.size(), 1u);
   EXPECT_EQ(opener.made->stops, 0) << "the stop came before the speaker was there";
   // The signals stay the main thread's, whose waits they cut short; a fault is still raised.
   for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT})
@@ -117,17 +139,56 @@ TEST(DeferredSpeaker, OpensInTheBackgroundWithoutHoldingUpTheConsole) {
     EXPECT_EQ(sigismember(&after, sig), sigismember(&before, sig)) << "signal " << sig;
 }
 
-TEST(DeferredSpeaker, GoingAwayWaitsForAnOpeningUnderWay) {
-  std::atomic<bool> finished{false};
+// A speaker that tells when it is destroyed, and on which thread.
+class WatchedSpeaker : public RecordingSpeaker {
+ public:
+  WatchedSpeaker(std::atomic<bool>& destroyed, std::thread::id& where) : destroyed_(destroyed), where_(where) {}
+  ~WatchedSpeaker() override {
+    where_ = std::this_thread::get_id();
+    destroyed_ = true;
+  }
+
+ private:
+  std::atomic<bool>& destroyed_;
+  std::thread::id& where_;
+};
+
+TEST(DeferredSpeaker, GoingAwayLeavesAnOpeningThatDoesNotReturnBehind) {
+  // Stands for a device or sound server that never answers; released only after the speaker is gone.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> destroyed{false};
+  std::thread::id destroyedOn;
+  const auto start = std::chrono::steady_clock::now();
   {
-    DeferredSpeaker speaker([&finished]() -> std::unique_ptr<Speaker> {
-      std::this_thread::sleep_for(50ms);
-      finished = true;
-      return std::make_unique<RecordingSpeaker>();
+    DeferredSpeaker speaker([released, &destroyed, &destroyedOn]() -> std::unique_ptr<Speaker> {
+      released.wait_for(10s);
+      return std::make_unique<WatchedSpeaker>(destroyed, destroyedOn);
+    });
+    speaker.openInBackground();
+    speaker.play(300, 0, 27000);
+  }
+  const auto gone = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(gone, 1s) << "going away waited for the opening";
+  EXPECT_GE(gone, DeferredSpeaker::farewellWait);
+  // The opening ends on its own afterwards and closes what it opened.
+  release.set_value();
+  ASSERT_TRUE(eventually([&] { return destroyed.load(); }));
+  EXPECT_NE(destroyedOn, std::this_thread::get_id());
+}
+
+TEST(DeferredSpeaker, GoingAwayTakesAndClosesAnOpeningThatEndsInTime) {
+  std::atomic<bool> destroyed{false};
+  std::thread::id destroyedOn;
+  {
+    DeferredSpeaker speaker([&destroyed, &destroyedOn]() -> std::unique_ptr<Speaker> {
+      std::this_thread::sleep_for(5ms);
+      return std::make_unique<WatchedSpeaker>(destroyed, destroyedOn);
     });
     speaker.openInBackground();
   }
-  EXPECT_TRUE(finished);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(destroyedOn, std::this_thread::get_id()) << "closed by the going away";
 }
 
 TEST(DeferredSpeaker, OffAndBellNeedNoOpening) {
@@ -161,7 +222,11 @@ TEST(OpenSpeakerOnFirstKey, TheTitleOpensNothingAndTheFirstKeyOpensItBeforeTheFi
   terminal.typeWhenShown("Bye Bye!", {"q"});
   int titlePresents = 0;
   int openedAtTitle = 0;
+  bool readyAtMenu = false;
   terminal.onPresent([&](const Screen& screen, CursorShape) {
+    // The menu's Esc comes a person's pause after the S: the opening has come by then.
+    if (!readyAtMenu && test::rowOf(screen, 5).find("Instructions (Y/N) ?") != std::string::npos)
+      readyAtMenu = eventually([&] { return speaker.ready(); });
     if (clock.elapsedSeconds() >= 20.0 || test::rowOf(screen, 19).find("Press 'S' to") == std::string::npos) return;
     ++titlePresents;
     openedAtTitle += opener.calls;
@@ -173,6 +238,7 @@ TEST(OpenSpeakerOnFirstKey, TheTitleOpensNothingAndTheFirstKeyOpensItBeforeTheFi
   }
   EXPECT_GT(titlePresents, 100) << "the credits line scrolled";
   EXPECT_EQ(openedAtTitle, 0);
+  EXPECT_TRUE(readyAtMenu);
   EXPECT_EQ(opener.calls, 1);
   EXPECT_NE(opener.thread, std::this_thread::get_id()) << "opened by the key, not by the tone";
   ASSERT_NE(opener.made, nullptr);

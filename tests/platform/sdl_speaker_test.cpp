@@ -199,7 +199,9 @@ TEST_F(DiskDriver, TheGamesSpeakerOpensTheDeviceAfterTheFirstKeyAndClicksInFull)
     terminal.type({"x"});
     keyed.wait(0, keys);
     ASSERT_EQ(keys.size(), 1u);
-    sleepMicros(300000);  // a person's pause before the next key, which clicks
+    // A person's pause before the next key, which clicks: the opening has come by then.
+    for (int waited = 0; !speaker->ready() && waited < 5000; ++waited) sleepMicros(1000);
+    ASSERT_TRUE(speaker->ready());
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "opened by the key, before any tone";
     MonotonicClock clock;
     Console console(keyed, clock, *speaker);
