@@ -154,11 +154,4 @@ std::string screenSvg(const Screen& screen, int border) {
   return gridSvg(grid, {width, height, margin, margin, border});
 }
 
-std::string iconSvg(const CellGrid& cells, int background) {
-  const int width = cells.cols * cellWidth, height = cells.rows * cellHeight;
-  // A cell's width of background on the longer side, and the cells in the middle.
-  const int side = std::max(width, height) + 2 * cellWidth;
-  return gridSvg(cells, {side, side, (side - width) / 2, (side - height) / 2, background, 2});
-}
-
 }  // namespace nova::pictures
