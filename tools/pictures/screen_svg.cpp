@@ -91,7 +91,6 @@ void appendTexts(std::string& out, const CellGrid& grid, const Canvas& canvas) {
       const int length = last - col + 1;
       out += "<text x=\"" + std::to_string(canvas.left + col * cellWidth) + "\" y=\"" +
              std::to_string(canvas.top + row * cellHeight + baseline) + "\" fill=\"" + pcColour(fg) + "\"";
-      if (canvas.glyphStroke > 0) out += " stroke=\"" + pcColour(fg) + "\"";
       if (length > 1) out += " textLength=\"" + std::to_string(length * cellWidth) + "\"";
       out += ">";
       for (int c = col; c <= last; ++c) appendGlyph(out, grid.at(row, c));
@@ -125,9 +124,6 @@ std::string gridSvg(const CellGrid& grid, const Canvas& canvas) {
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
                     "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"DejaVu Sans Mono, monospace\"" +
                     " font-size=\"" + std::to_string(fontSize) + "\"";
-  if (canvas.glyphStroke > 0) {
-    out += " font-weight=\"bold\" stroke-width=\"" + std::to_string(canvas.glyphStroke) + "\"";
-  }
   out += " xml:space=\"preserve\">\n";
   out += "<g shape-rendering=\"crispEdges\">\n";
   appendRect(out, 0, 0, canvas.width, canvas.height, canvas.backdrop);

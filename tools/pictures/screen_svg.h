@@ -40,8 +40,6 @@ struct Canvas {
   int left = 0;
   int top = 0;
   int backdrop = 0;
-  // Bold glyphs outlined this wide in their own colour, so that they hold up when drawn small.
-  int glyphStroke = 0;
 };
 
 // The grid on its canvas. Runs of cells with the same background share one rectangle and runs
