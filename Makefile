@@ -56,10 +56,11 @@ web-play: web
 	@echo "Novacaduceus in the browser: http://127.0.0.1:$(PORT)/  (Ctrl+C stops the server)"
 	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
 
-# The README's pictures (docs/*.svg) and the desktop icon (data/novacaduceus.svg), made anew by
-# the game on the headless console; a test fails while a checked-in one differs from them.
+# The README's pictures (docs/*.svg) and the desktop icon (data/icons: SVG, and PNG at every
+# size), made anew by the game on the headless console; a test fails while a checked-in one
+# differs from them.
 pictures: deps build
-	@$(BUILD)/tools/nova_screenshots docs data/novacaduceus.svg
+	@$(BUILD)/tools/nova_screenshots docs data/icons
 
 bench: deps build
 	@scripts/run-bench $(BUILD)
@@ -81,31 +82,29 @@ fuzz-smoke:
 	@echo "== fuzz targets, a few seconds each"
 	@scripts/fuzz-smoke
 
-# Installing builds the game in a tree of its own for the prefix: /usr puts it in /usr/games as
-# Debian does, any other prefix in PREFIX/bin. DESTDIR stages the whole install elsewhere.
+# Installing builds the game in a tree of its own for the prefix, with the release build's
+# hardening: /usr puts it in /usr/games as Debian does, any other prefix in PREFIX/bin. DESTDIR
+# stages the whole install elsewhere. It installs the same files as the Debian package.
 PREFIX ?= /usr/local
-INSTALL_BUILD := build/install
 
 install: deps
-	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
-	  -DNOVA_TESTS=OFF -DNOVA_BENCH=OFF -DNOVA_OUTPUT_DIR=$(CURDIR)/$(INSTALL_BUILD) >/dev/null
-	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
-	@cmake --install $(INSTALL_BUILD)
+	@PREFIX=$(PREFIX) DESTDIR=$(DESTDIR) JOBS=$(JOBS) scripts/install install
 
-# Removes exactly what the last install put there, as its manifest lists it.
+# Removes exactly what the last install put there, as its manifest lists it, and the folders it
+# made when they are left empty.
 uninstall:
-	@test -f $(INSTALL_BUILD)/install_manifest.txt || { echo "uninstall: nothing installed from this tree"; exit 1; }
-	@while read -r f || [ -n "$$f" ]; do rm -fv "$(DESTDIR)$$f"; done < $(INSTALL_BUILD)/install_manifest.txt
+	@PREFIX=$(PREFIX) DESTDIR=$(DESTDIR) scripts/install uninstall
 
-# The Debian package novacaduceus_X.Y_<arch>.deb, in build/package.
+# The Debian package novacaduceus_X.Y_<arch>.deb, in build/package: hardened, reproducible.
 package: deps
-	@scripts/package build
+	@JOBS=$(JOBS) scripts/package build
 
-# Builds the package and checks it: its file list, and lintian (no errors); skipped with a
-# message where dpkg-deb is missing.
+# Builds the package twice and checks it: the same SHA-256 from two folders at two times, its
+# file list, make install's, hardening-check, appstreamcli, desktop-file-validate and lintian
+# -I --pedantic (any tag fails); skipped with a message where dpkg-deb is missing.
 package-check: deps
 	@echo "== the Debian package"
-	@scripts/package check
+	@JOBS=$(JOBS) scripts/package check
 
 # clang-tidy (.clang-tidy) and cppcheck on src/; fails on any finding (scripts/lint).
 lint: deps

@@ -84,7 +84,8 @@ constexpr const char* usage =
     "and your TERM.\n";
 
 void printVersion() {
-  std::printf("novacaduceus %s\n", NOVA_VERSION);
+  std::printf("novacaduceus %s\nLicense MIT: the MIT licence <https://spdx.org/licenses/MIT.html>.\n",
+              NOVA_VERSION);
 #ifdef NOVA_HAVE_SDL
   // SDL2 is loaded only when the game first needs it, so whether it is there is known by trying.
   if (nova::SdlSpeaker::libraryAvailable())

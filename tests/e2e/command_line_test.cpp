@@ -66,7 +66,7 @@ struct Case {
 const std::vector<Case> cases = {
     {{"--help"}, 0, "Usage: novacaduceus", ""},
     {{"-h"}, 0, "Usage: novacaduceus", ""},
-    {{"--version"}, 0, "novacaduceus " NOVA_VERSION "\n", ""},
+    {{"--version"}, 0, "novacaduceus " NOVA_VERSION "\nLicense MIT: ", ""},
     {{"--frob"}, 2, "", "unrecognized argument '--frob'; try 'novacaduceus --help'"},
     {{"start"}, 2, "", "unrecognized argument 'start'"},
     {{"--version", "extra"}, 2, "", "unrecognized argument 'extra'"},

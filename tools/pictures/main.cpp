@@ -1,9 +1,10 @@
 // Pictures of the game made by the game itself: the screens are played as a player would play
 // them, on the headless console with its virtual clock and scripted keys, and the screen model
-// is written out as SVG at the presents worth showing. Also the desktop icon, from the ship.
+// is written out as SVG at the presents worth showing. Also the desktop icon (icon.h): ICON_DIR
+// gets novacaduceus.svg and <size>/novacaduceus.png for every size a desktop asks for.
 //
-//   nova_screenshots DOCS_DIR ICON_FILE          writes the pictures and the icon
-//   nova_screenshots --check DOCS_DIR ICON_FILE  says which checked-in picture differs from now
+//   nova_screenshots DOCS_DIR ICON_DIR           writes the pictures and the icon
+//   nova_screenshots --check DOCS_DIR ICON_DIR   says which checked-in picture differs from now
 //   nova_screenshots --search                    finds start times for the two runs below
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +24,8 @@
 #include "pictures/picture.h"
 #include "pictures/pictures.h"
 #include "support/headless.h"
+#include "tools/pictures/icon.h"
+#include "tools/pictures/png_file.h"
 #include "tools/pictures/screen_svg.h"
 
 namespace {
@@ -150,31 +153,16 @@ std::string pathText(const std::vector<ScreenId>& path) {
   return text;
 }
 
-// The menu's ship on the menu's black, cut to the ship's own cells.
-std::string icon() {
-  Headless h;
-  h.console.setColor(palette::white, palette::black);
-  h.console.clear();
-  drawPicture(h.console, ShipPicture);
-  int first = Screen::cols, last = 1;
-  for (const PictureRow& row : ShipPicture) {
-    std::size_t width = 0;
-    for (const PictureSegment& segment : row.segments()) width += segment.text.size();
-    first = std::min(first, row.indent + 1);
-    last = std::max(last, row.indent + static_cast<int>(width));
-  }
-  const int rows = static_cast<int>(ShipPicture.size());
-  return pictures::iconSvg(pictures::cellsOf(h.console.screen(), 1, rows, first, last), palette::black);
-}
-
+// A picture to write or compare: SVG text, or the pixels of a PNG file.
 struct PictureFile {
   std::filesystem::path file;
   std::string svg;
+  std::optional<pictures::Bitmap> png;
 };
 
 // Every picture, or nothing with a message when a run no longer goes where it should.
 std::optional<std::vector<PictureFile>> makePictures(const std::filesystem::path& docs,
-                                                     const std::filesystem::path& iconFile) {
+                                                     const std::filesystem::path& iconDir) {
   std::vector<PictureFile> pictures;
   for (const Run& run : {landingRun(landingStart), destructionRun(destructionStart)}) {
     auto shots = run.outcome == ScreenId::Landed ? landingShots() : destructionShots();
@@ -188,10 +176,14 @@ std::optional<std::vector<PictureFile>> makePictures(const std::filesystem::path
       return std::nullopt;
     }
     for (const Shot& shot : shots) {
-      pictures.push_back({docs / shot.file, pictures::screenSvg(*shot.screen, shot.screen->border())});
+      pictures.push_back({docs / shot.file, pictures::screenSvg(*shot.screen, shot.screen->border()), {}});
     }
   }
-  pictures.push_back({iconFile, icon()});
+  pictures.push_back({iconDir / "novacaduceus.svg", pictures::iconSvg(), {}});
+  pictures.push_back({docs / "icon-sizes.png", {}, pictures::iconSheet(6)});
+  for (const int size : pictures::iconSizes) {
+    pictures.push_back({iconDir / std::to_string(size) / "novacaduceus.png", {}, pictures::iconBitmap(size)});
+  }
   return pictures;
 }
 
@@ -204,13 +196,20 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
 int write(const std::vector<PictureFile>& pictures) {
   for (const PictureFile& picture : pictures) {
     std::filesystem::create_directories(picture.file.parent_path());
-    std::ofstream out(picture.file, std::ios::binary);
-    out << picture.svg;
-    if (!out.flush()) {
+    bool written = false;
+    if (picture.png) {
+      written = pictures::writePng(picture.file, *picture.png);
+    } else {
+      std::ofstream out(picture.file, std::ios::binary);
+      out << picture.svg;
+      written = static_cast<bool>(out.flush());
+    }
+    if (!written) {
       std::fprintf(stderr, "nova_screenshots: cannot write %s\n", picture.file.c_str());
       return 1;
     }
-    std::printf("%s (%zu bytes)\n", picture.file.c_str(), picture.svg.size());
+    std::printf("%s (%ju bytes)\n", picture.file.c_str(),
+                static_cast<std::uintmax_t>(std::filesystem::file_size(picture.file)));
   }
   return 0;
 }
@@ -218,7 +217,8 @@ int write(const std::vector<PictureFile>& pictures) {
 int check(const std::vector<PictureFile>& pictures) {
   int drifted = 0;
   for (const PictureFile& picture : pictures) {
-    if (readFile(picture.file) == picture.svg) continue;
+    if (picture.png ? pictures::readPng(picture.file) == picture.png : readFile(picture.file) == picture.svg)
+      continue;
     std::fprintf(stderr, "%s differs from what the game shows now\n", picture.file.c_str());
     ++drifted;
   }
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
   const bool checking = args.size() == 3 && args[0] == "--check";
   if (!(args.size() == 2 || checking)) {
     std::fprintf(stderr,
-                 "usage: nova_screenshots [--check] DOCS_DIR ICON_FILE\n"
+                 "usage: nova_screenshots [--check] DOCS_DIR ICON_DIR\n"
                  "       nova_screenshots --search\n");
     return 2;
   }

@@ -91,7 +91,6 @@ void appendTexts(std::string& out, const CellGrid& grid, const Canvas& canvas) {
       const int length = last - col + 1;
       out += "<text x=\"" + std::to_string(canvas.left + col * cellWidth) + "\" y=\"" +
              std::to_string(canvas.top + row * cellHeight + baseline) + "\" fill=\"" + pcColour(fg) + "\"";
-      if (canvas.glyphStroke > 0) out += " stroke=\"" + pcColour(fg) + "\"";
       if (length > 1) out += " textLength=\"" + std::to_string(length * cellWidth) + "\"";
       out += ">";
       for (int c = col; c <= last; ++c) appendGlyph(out, grid.at(row, c));
@@ -125,9 +124,6 @@ std::string gridSvg(const CellGrid& grid, const Canvas& canvas) {
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
                     "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"DejaVu Sans Mono, monospace\"" +
                     " font-size=\"" + std::to_string(fontSize) + "\"";
-  if (canvas.glyphStroke > 0) {
-    out += " font-weight=\"bold\" stroke-width=\"" + std::to_string(canvas.glyphStroke) + "\"";
-  }
   out += " xml:space=\"preserve\">\n";
   out += "<g shape-rendering=\"crispEdges\">\n";
   appendRect(out, 0, 0, canvas.width, canvas.height, canvas.backdrop);
@@ -152,13 +148,6 @@ std::string screenSvg(const Screen& screen, int border) {
   const CellGrid grid = cellsOf(screen, 1, Screen::rows, 1, Screen::cols);
   const int width = grid.cols * cellWidth + 2 * margin, height = grid.rows * cellHeight + 2 * margin;
   return gridSvg(grid, {width, height, margin, margin, border});
-}
-
-std::string iconSvg(const CellGrid& cells, int background) {
-  const int width = cells.cols * cellWidth, height = cells.rows * cellHeight;
-  // A cell's width of background on the longer side, and the cells in the middle.
-  const int side = std::max(width, height) + 2 * cellWidth;
-  return gridSvg(cells, {side, side, (side - width) / 2, (side - height) / 2, background, 2});
 }
 
 }  // namespace nova::pictures

@@ -40,8 +40,6 @@ struct Canvas {
   int left = 0;
   int top = 0;
   int backdrop = 0;
-  // Bold glyphs outlined this wide in their own colour, so that they hold up when drawn small.
-  int glyphStroke = 0;
 };
 
 // The grid on its canvas. Runs of cells with the same background share one rectangle and runs
@@ -52,9 +50,6 @@ std::string gridSvg(const CellGrid& grid, const Canvas& canvas);
 
 // The whole 80x25 screen, row 25 too, with half a cell's height of `border` colour around it.
 std::string screenSvg(const Screen& screen, int border);
-
-// A square icon: `cells` in the middle of a square of PC colour `background`.
-std::string iconSvg(const CellGrid& cells, int background);
 
 // The cells of rows `firstRow`..`lastRow` and columns `firstCol`..`lastCol` (1-based) of a screen.
 CellGrid cellsOf(const Screen& screen, int firstRow, int lastRow, int firstCol, int lastCol);

@@ -185,29 +185,5 @@ TEST(ScreenSvg, BlinkingCellsShowTheirCharacterAndNoCursorIsDrawn) {
   EXPECT_EQ(screenSvg(blinking, 0), screenSvg(still, 0));
 }
 
-TEST(ScreenSvg, IconIsSquareWithTheCellsInTheMiddle) {
-  Screen screen;
-  write(screen, 1, 1, "/\\", 14);
-  write(screen, 2, 1, "##", 14);
-  const std::string svg = iconSvg(cellsOf(screen, 1, 2, 1, 2), 0);
-  const auto rects = rectsOf(svg);
-  ASSERT_GE(rects.size(), 2u);
-  EXPECT_EQ(rects[0].width, rects[0].height);
-  const std::string side = std::to_string(rects[0].width);
-  EXPECT_NE(svg.find("viewBox=\"0 0 " + side + " " + side + "\""), std::string::npos);
-  // The cells: 2 x 2 of them, as far from the left as from the right, from the top as from the bottom.
-  const Rect& cells = rects[1];
-  EXPECT_EQ(cells.width, 2 * cellWidth);
-  EXPECT_EQ(cells.height, 2 * cellHeight);
-  EXPECT_EQ(cells.x * 2 + cells.width, rects[0].width);
-  EXPECT_EQ(cells.y * 2 + cells.height, rects[0].height);
-  const auto texts = textsOf(svg);
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].content, "/\\");
-  EXPECT_EQ(texts[0].x, cells.x);
-  EXPECT_EQ(texts[1].content, "##");
-  EXPECT_EQ(texts[1].y, cells.y + cellHeight + baseline);
-}
-
 }  // namespace
 }  // namespace nova::pictures
