@@ -110,8 +110,9 @@ enum class Asked { Play, Help, Version, Refused };
 
 Asked readCommandLine(int argc, char** argv) {
   constexpr int help = 'h', version = 256;  // --version has no short form
-  static const option longOptions[] = {
-      {"help", no_argument, nullptr, help}, {"version", no_argument, nullptr, version}, {nullptr, 0, nullptr, 0}};
+  static const option longOptions[] = {{"help", no_argument, nullptr, help},
+                                       {"version", no_argument, nullptr, version},
+                                       {nullptr, 0, nullptr, 0}};
   opterr = 0;  // the messages below are one line each
   const auto refuse = [](const std::string& what) {
     std::fprintf(stderr, "novacaduceus: %s; try 'novacaduceus --help'\n", what.c_str());
