@@ -27,6 +27,7 @@ extern "C" int novaRun() {
 #else
 #include <getopt.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -109,16 +110,18 @@ void printVersion() {
 enum class Asked { Play, Help, Version, Refused };
 
 Asked readCommandLine(int argc, char** argv) {
-  constexpr int help = 'h', version = 256;  // --version has no short form
-  static const option longOptions[] = {{"help", no_argument, nullptr, help},
-                                       {"version", no_argument, nullptr, version},
-                                       {nullptr, 0, nullptr, 0}};
+  constexpr int help = 'h';
+  constexpr int version = 256;  // --version has no short form
+  static const std::array<option, 3> longOptions{{{"help", no_argument, nullptr, help},
+                                                  {"version", no_argument, nullptr, version},
+                                                  {nullptr, 0, nullptr, 0}}};
   opterr = 0;  // the messages below are one line each
   const auto refuse = [](const std::string& what) {
     std::fprintf(stderr, "novacaduceus: %s; try 'novacaduceus --help'\n", what.c_str());
     return Asked::Refused;
   };
-  for (int option; (option = getopt_long(argc, argv, "h", longOptions, nullptr)) != -1;) {
+  int option = 0;
+  while ((option = getopt_long(argc, argv, "h", longOptions.data(), nullptr)) != -1) {
     switch (option) {
       case help: return Asked::Help;
       case version: return Asked::Version;
@@ -136,8 +139,8 @@ Asked readCommandLine(int argc, char** argv) {
   return Asked::Play;
 }
 
-// Standard output flushed; a write that failed (a full disk, a closed pipe's reader gone) is
-// told on standard error, and the status is then 1.
+// Standard output flushed; a write that failed (a full disk, a device gone) is told on
+// standard error, and the status is then 1.
 int flushedOutput() {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
   const int error = errno;
