@@ -104,7 +104,8 @@ uninstall:
 	@while read -r f || [ -n "$$f" ]; do rm -fv "$(DESTDIR)$$f"; done < $(INSTALL_BUILD)/install_manifest.txt
 
 # The Debian package novacaduceus_X.Y_<arch>.deb, in build/package.
-package: deps
+package:
+	@scripts/install-deps package
 	@scripts/package build
 
 # clang-tidy (.clang-tidy) and cppcheck on src/; fails on any finding (scripts/lint).
