@@ -5,44 +5,55 @@ PRESET ?= default
 BUILD  := $(if $(filter default,$(PRESET)),build/cmake,build/$(PRESET))
 GAME   := $(if $(filter default,$(PRESET)),build,build/$(PRESET))/novacaduceus
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+# make play builds the game alone (the play preset: no tests, tools or benchmarks), or the
+# game of the PRESET named.
+PLAY   := $(if $(filter default,$(PRESET)),play,$(PRESET))
 
-.PHONY: all build play test format-check sanitized web-test bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps web web-play clean
+.PHONY: all build play test unit e2e format-check sanitized web-test bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps test-deps web web-play clean
 
 all: build
 
+# What building and playing need; test-deps adds the tests' and tools' packages.
 deps:
 	@scripts/install-deps
 
-build:
+test-deps:
+	@scripts/install-deps test
+
+build: test-deps
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-play: deps build
-	@$(GAME)
+play: $(if $(filter play,$(PLAY)),deps,test-deps)
+	@cmake --preset $(PLAY) >/dev/null
+	@cmake --build --preset $(PLAY) -j $(JOBS) --target novacaduceus
+	@$(if $(filter default,$(PLAY)),build,build/$(PLAY))/novacaduceus
 
-# Every test: the sources' formatting, the unit and scripted tests once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a few seconds of each fuzz target, the Debian package and its
-# lintian check, the tests compiled to WebAssembly and the page in Chromium (where
-# scripts/install-deps web has installed their tools), then all the tests, the real binary's included.
-test: deps build
-	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory format-check sanitized fuzz-smoke package-check web-test; fi
-	@ctest --preset $(PRESET) -j $(JOBS)
+# Every test, phase by phase, each with a header and a result line; the run goes on past a
+# failing phase, shows every failure in full at the end and then a table of the phases
+# (scripts/test-report; docs/development.md lists the phases). The single phases run alone
+# the same way: make unit, e2e, format-check, sanitized, fuzz-smoke, package-check, web-test.
+REPORT := PRESET=$(PRESET) JOBS=$(JOBS) scripts/test-report
+test: test-deps
+	@$(REPORT)
 
-# One line and a failure when a source does not match .clang-format (make format mends it).
-format-check:
-	@out=$$(scripts/format --check) || { echo "$$out" | tail -n 1; exit 1; }
-
-# The unit and scripted tests built and run with both sanitizers; any report fails the run.
-sanitized:
-	@echo "== unit and scripted tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-	@cmake --preset sanitize >/dev/null
-	@cmake --build --preset sanitize -j $(JOBS)
-	@ctest --preset sanitize -j $(JOBS) --progress
+unit: test-deps
+	@$(REPORT) build unit
+e2e: test-deps
+	@$(REPORT) build e2e
+format-check: test-deps
+	@$(REPORT) format
+sanitized: test-deps
+	@$(REPORT) sanitize
+fuzz-smoke: test-deps
+	@$(REPORT) fuzz
+package-check: test-deps
+	@$(REPORT) package
 
 # The unit and scripted tests built with emscripten and run under node, then the browser test;
 # one line says they were skipped when the web tools are missing.
-web-test:
-	@JOBS=$(JOBS) scripts/web-test
+web-test: test-deps
+	@$(REPORT) wasm browser
 
 # The game in a web browser: the page in build/web, built with emscripten (scripts/install-deps web).
 # web-play serves it on 127.0.0.1 (PORT=, 8080 by default) until Ctrl+C.
@@ -59,15 +70,15 @@ web-play: web
 # The README's pictures (docs/*.svg) and the desktop icon (data/icons: SVG, and PNG at every
 # size), made anew by the game on the headless console; a test fails while a checked-in one
 # differs from them.
-pictures: deps build
+pictures: build
 	@$(BUILD)/tools/nova_screenshots docs data/icons
 
-bench: deps build
+bench: build
 	@scripts/run-bench $(BUILD)
 
 # Only the long runs of the headless game: 10,000 missions in a row, then a million random keys.
 # Then a minute of random play of the real binary under Bombadil (skipped without node and npm).
-soak: deps build
+soak: build
 	@$(BUILD)/bench/nova_soak
 	@$(BUILD)/tests/nova_monkey --keys 1000000 $(if $(NOVA_MONKEY_SEED),--seed $(NOVA_MONKEY_SEED))
 	@scripts/bombadil-run $(GAME)
@@ -76,11 +87,6 @@ soak: deps build
 fuzz:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
-
-# Every fuzz target for a few seconds from its seed corpus; fails on any crash.
-fuzz-smoke:
-	@echo "== fuzz targets, a few seconds each"
-	@scripts/fuzz-smoke
 
 # Installing builds the game in a tree of its own for the prefix, with the release build's
 # hardening: /usr puts it in /usr/games as Debian does, any other prefix in PREFIX/bin. DESTDIR
@@ -96,24 +102,19 @@ uninstall:
 	@PREFIX=$(PREFIX) DESTDIR=$(DESTDIR) scripts/install uninstall
 
 # The Debian package novacaduceus_X.Y_<arch>.deb, in build/package: hardened, reproducible.
-package: deps
+package:
+	@scripts/install-deps package
 	@JOBS=$(JOBS) scripts/package build
 
-# Builds the package twice and checks it: the same SHA-256 from two folders at two times, its
-# file list, make install's, hardening-check, appstreamcli, desktop-file-validate and lintian
-# -I --pedantic (any tag fails); skipped with a message where dpkg-deb is missing.
-package-check: deps
-	@echo "== the Debian package"
-	@JOBS=$(JOBS) scripts/package check
-
 # clang-tidy (.clang-tidy) and cppcheck on src/; fails on any finding (scripts/lint).
-lint: deps
+lint: test-deps
 	@cmake --preset $(PRESET) >/dev/null
 	@JOBS=$(JOBS) scripts/lint $(BUILD)
 
 # Formats src/, tests/, bench/ and tools/ with the checked-in .clang-format (scripts/format).
-format: deps
+format: test-deps
 	@scripts/format
 
+# Everything the builds and tests made: build/ and the test tools npm installed.
 clean:
-	@rm -rf build
+	@rm -rf build tests/browser/node_modules tests/bombadil/node_modules

@@ -25,12 +25,18 @@ extern "C" int novaRun() {
 }
 
 #else
+#include <getopt.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
-#include <string_view>
+#include <string>
 
 #include "console/console.h"
+#include "flow/key_summary.h"
 #include "flow/screen_flow.h"
 #include "platform/curses_terminal.h"
 #include "platform/process_io.h"
@@ -49,39 +55,44 @@ namespace {
 #define NOVA_REPORT_TO "the project's issue tracker"
 #endif
 
-constexpr const char* usage =
+// The help in three parts: what comes before the keys, the keys (flow/key_summary.h), the rest.
+constexpr const char* usageHead =
     "Usage: novacaduceus [--help | --version]\n"
-    "Carry medical supplies to a distant planet: split the ship's energy between the engines,\n"
-    "life support and the shields, sleep through the voyage, then split what is left between\n"
-    "the boosters and the heat shield to land. Played with the keyboard in a terminal of at\n"
-    "least 80x24 cells.\n"
+    "Carry medical supplies to a distant planet: split the ship's energy between the\n"
+    "engines, life support and the shields, sleep through the voyage, then split\n"
+    "what is left between the boosters and the heat shield to land. Played with the\n"
+    "keyboard in a terminal of at least 80x24 cells.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and the sound support, and exit\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and the sound support, and exit\n"
     "\n"
-    "Keys:\n"
-    "  title          S starts; Esc asks to quit, Y quits, N goes back\n"
-    "  menu           Y instructions, N a mission, C and S the notices, Esc the farewell\n"
-    "  energy entries digits . - E; Enter ends; arrows, Home, End, Ins, Del, Backspace edit;\n"
-    "                 Esc clears; Ctrl+C ends the game\n"
-    "  other waits    any key goes on; Esc at the end of a mission says farewell\n"
+    "Keys:\n";
+
+constexpr const char* usageTail =
     "\n"
     "Environment:\n"
-    "  NOVACADUCEUS_SOUND=on|off|bell  tones through the audio device (default, silent\n"
-    "                                  when none opens), silence, or the terminal's bell\n"
-    "  ESCDELAY=ms                     how long a lone Esc waits for a key sequence (25)\n"
-    "  TERM                            the terminal type; it must be able to move the cursor\n"
+    "  NOVACADUCEUS_SOUND=on|off|bell\n"
+    "               tones through the audio device (the default; silent when none\n"
+    "               opens), silence, or the terminal's bell\n"
+    "  ESCDELAY=ms  how long a lone Esc waits for a key sequence (25)\n"
+    "  TERM         the terminal type; it must be able to move the cursor\n"
     "\n"
     "Exit status:\n"
-    "  0    the farewell screen or the title's quit question\n"
-    "  1    an error message (\"Overflow\", \"*Break*\", ...) and a key\n"
-    "  2    a wrong argument, standard input or output not a usable terminal, or the\n"
-    "       terminal could not be started\n"
+    "  0      the farewell screen, the title's quit question, --help, --version\n"
+    "  1      an error message (\"Overflow\", \"*Break*\", ...) and a key; a write error\n"
+    "  2      a wrong argument, standard input or output not a usable terminal, or\n"
+    "         the terminal could not be started\n"
     "  128+N  ended by signal N, the terminal given back first\n"
     "\n"
     "Report problems to " NOVA_REPORT_TO
-    ", with what novacaduceus --version says\n"
-    "and your TERM.\n";
+    "\n"
+    "with what novacaduceus --version says and your TERM.\n";
+
+void printUsage() {
+  std::fputs(usageHead, stdout);
+  std::fputs(nova::keySummary, stdout);
+  std::fputs(usageTail, stdout);
+}
 
 void printVersion() {
   std::printf("novacaduceus %s\nLicense MIT: the MIT licence <https://spdx.org/licenses/MIT.html>.\n",
@@ -95,6 +106,57 @@ void printVersion() {
 #else
   std::puts("sound: the terminal's bell (built without SDL2)");
 #endif
+}
+
+// What the command line asks for, read as GNU programs read theirs: options anywhere, long
+// ones also abbreviated, "--" ending them; the first of --help and --version wins, an
+// unknown option before it is refused, and so is any operand.
+enum class Asked { Play, Help, Version, Refused };
+
+Asked readCommandLine(int argc, char** argv) {
+  constexpr int help = 'h';
+  constexpr int version = 256;  // --version has no short form
+  static const std::array<option, 3> longOptions{{{"help", no_argument, nullptr, help},
+                                                  {"version", no_argument, nullptr, version},
+                                                  {nullptr, 0, nullptr, 0}}};
+  opterr = 0;  // the messages below are one line each
+  const auto refuse = [](const std::string& what) {
+    std::fprintf(stderr, "novacaduceus: %s; try 'novacaduceus --help'\n", what.c_str());
+    return Asked::Refused;
+  };
+  int option = 0;
+  while ((option = getopt_long(argc, argv, "h", longOptions.data(), nullptr)) != -1) {
+    switch (option) {
+      case help: return Asked::Help;
+      case version: return Asked::Version;
+      default: {
+        const std::string given = argv[optind - 1];
+        if ((optopt == help || optopt == version) && given.rfind("--", 0) == 0) {
+          return refuse("option '" + nova::shownSafely(given.substr(0, given.find('='))) +
+                        "' doesn't allow an argument");
+        }
+        if (optopt != 0)
+          return refuse("invalid option -- '" + nova::shownSafely(std::string(1, static_cast<char>(optopt))) +
+                        "'");
+        return refuse("unrecognized option '" + nova::shownSafely(given) + "'");
+      }
+    }
+  }
+  if (optind < argc) return refuse("extra operand '" + nova::shownSafely(argv[optind]) + "'");
+  return Asked::Play;
+}
+
+// Standard output flushed; a write that failed (a full disk, a device gone) is told on
+// standard error, and the status is then 1.
+int flushedOutput() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int error = errno;
+  if (error != 0) {
+    std::fprintf(stderr, "novacaduceus: write error: %s\n", std::strerror(error));
+  } else {
+    std::fputs("novacaduceus: write error\n", stderr);
+  }
+  return 1;
 }
 
 // The game on the terminal, from its start to its end; the exit status. Throws when the
@@ -120,22 +182,17 @@ int main(int argc, char** argv) {
   // Before anything opens a descriptor of its own, which could otherwise land on a closed one.
   nova::openClosedStandardDescriptors();
   // The arguments are read before anything touches the terminal, so these work anywhere.
-  if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && (argument == "--help" || argument == "-h")) {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (argc == 2 && argument == "--version") {
+  switch (readCommandLine(argc, argv)) {
+    case Asked::Help:
+      errno = 0;
+      printUsage();
+      return flushedOutput();
+    case Asked::Version:
+      errno = 0;
       printVersion();
-      return 0;
-    }
-    const std::string_view wrong = argument == "--help" || argument == "--version" || argument == "-h"
-                                       ? std::string_view(argv[2])
-                                       : argument;
-    std::fprintf(stderr, "novacaduceus: unrecognized argument '%s'; try 'novacaduceus --help'\n",
-                 nova::shownSafely(wrong).c_str());
-    return 2;
+      return flushedOutput();
+    case Asked::Refused: return 2;
+    case Asked::Play: break;
   }
   if (auto problem = nova::CursesTerminal::checkUsable()) {
     std::fprintf(stderr, "novacaduceus: %s\n", problem->c_str());

@@ -1,5 +1,7 @@
-// The command line, with and without a terminal: --help and --version answer and exit 0, any
-// other argument is named on standard error with a pointer to --help, exit status 2.
+// The command line, with and without a terminal, read as GNU programs read theirs: --help and
+// --version answer and exit 0, the first of them given wins, any other option or any operand is
+// named on standard error in one line with a pointer to --help, exit status 2; an answer that
+// cannot be written is one line on standard error and exit status 1.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -30,13 +32,18 @@ std::string drain(int fd) {
 }
 
 // The game with `args`, standard input from /dev/null and both outputs to pipes: no terminal.
-Answer runWithoutTerminal(const std::vector<std::string>& args) {
+// With `outputTo`, standard output goes to that file instead.
+Answer runWithoutTerminal(const std::vector<std::string>& args, const char* outputTo = nullptr) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (outputTo != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputTo, O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  }
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   std::vector<std::string> words{NOVA_BINARY};
   words.insert(words.end(), args.begin(), args.end());
@@ -63,18 +70,39 @@ struct Case {
   std::string errHas;     // empty: nothing on standard error
 };
 
+const std::string help = "Usage: novacaduceus", version = "novacaduceus " NOVA_VERSION "\nLicense MIT: ";
+
 const std::vector<Case> cases = {
-    {{"--help"}, 0, "Usage: novacaduceus", ""},
-    {{"-h"}, 0, "Usage: novacaduceus", ""},
-    {{"--version"}, 0, "novacaduceus " NOVA_VERSION "\nLicense MIT: ", ""},
-    {{"--frob"}, 2, "", "unrecognized argument '--frob'; try 'novacaduceus --help'"},
-    {{"start"}, 2, "", "unrecognized argument 'start'"},
-    {{"--version", "extra"}, 2, "", "unrecognized argument 'extra'"},
+    {{"--help"}, 0, help, ""},
+    {{"-h"}, 0, help, ""},
+    {{"--version"}, 0, version, ""},
+    {{"--he"}, 0, help, ""},  // a long option abbreviated
+    {{"--vers"}, 0, version, ""},
+    // The first of --help and --version wins; options count before operands.
+    {{"--help", "--version"}, 0, help, ""},
+    {{"--version", "--help"}, 0, version, ""},
+    {{"-h", "--version"}, 0, help, ""},
+    {{"--help", "--frob"}, 0, help, ""},
+    {{"--version", "extra"}, 0, version, ""},
+    {{"extra", "--version"}, 0, version, ""},
+    // Refused, each in one line.
+    {{"--frob"}, 2, "", "novacaduceus: unrecognized option '--frob'; try 'novacaduceus --help'"},
+    {{"--frob", "--help"}, 2, "", "unrecognized option '--frob'"},
+    {{"-x"}, 2, "", "invalid option -- 'x'"},
+    {{"-hx"}, 0, help, ""},
+    {{"-xh"}, 2, "", "invalid option -- 'x'"},
+    {{"--help=all"}, 2, "", "option '--help' doesn't allow an argument"},
+    {{"--version=2"}, 2, "", "option '--version' doesn't allow an argument"},
+    {{"start"}, 2, "", "extra operand 'start'; try 'novacaduceus --help'"},
+    {{"-"}, 2, "", "extra operand '-'"},
+    {{"--", "--help"}, 2, "", "extra operand '--help'"},
 };
 
 TEST(CommandLine, AnswersWithoutATerminal) {
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.front());
+    std::string given;
+    for (const std::string& arg : c.args) given += arg + " ";
+    SCOPED_TRACE(given);
     const Answer answer = runWithoutTerminal(c.args);
     EXPECT_EQ(answer.status, c.status);
     if (c.outStarts.empty()) {
@@ -88,6 +116,16 @@ TEST(CommandLine, AnswersWithoutATerminal) {
       EXPECT_NE(answer.err.find(c.errHas), std::string::npos) << answer.err;
       EXPECT_EQ(answer.err.find('\n'), answer.err.size() - 1) << "one line";
     }
+  }
+}
+
+// A full disk under standard output: the answer is lost, which one line on standard error says.
+TEST(CommandLine, AWriteErrorIsToldAndFails) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const Answer answer = runWithoutTerminal({option}, "/dev/full");
+    EXPECT_EQ(answer.status, 1);
+    EXPECT_EQ(answer.err, "novacaduceus: write error: No space left on device\n");
   }
 }
 
@@ -107,7 +145,7 @@ TEST(CommandLine, AnswersOnATerminalWithoutTakingItOver) {
   };
   for (const OnTerminal c : {OnTerminal{"--help", 0, "Report problems to"},
                              OnTerminal{"--version", 0, "novacaduceus " NOVA_VERSION},
-                             OnTerminal{"--frob", 2, "unrecognized argument '--frob'"}}) {
+                             OnTerminal{"--frob", 2, "unrecognized option '--frob'"}}) {
     SCOPED_TRACE(c.arg);
     PtySession session({.args = {c.arg}});
     EXPECT_EQ(session.waitForExit(), c.status);
@@ -129,8 +167,9 @@ TEST(CommandLine, RefusalsShowHostileTextEscapedAndCut) {
     std::string has;
   };
   const std::vector<Case> cases = {
-      {"argument", runWithoutTerminal({hostile}).err, "argument '" + escaped + "'"},
-      {"long argument", runWithoutTerminal({std::string(4000, 'a')}).err, "argument '" + std::string(60, 'a') + "...'"},
+      {"operand", runWithoutTerminal({hostile}).err, "operand '" + escaped + "'"},
+      {"option", runWithoutTerminal({"--" + hostile}).err, "option '--" + escaped + "'"},
+      {"long operand", runWithoutTerminal({std::string(4000, 'a')}).err, "operand '" + std::string(60, 'a') + "...'"},
       {"TERM", runPlain(Stream::Terminal, Stream::Terminal, {"TERM=" + hostile}).err, "'" + escaped + "' (TERM)"},
       {"long TERM", runPlain(Stream::Terminal, Stream::Terminal, {"TERM=" + std::string(4000, 'x')}).err,
        "'" + std::string(60, 'x') + "...' (TERM)"},
