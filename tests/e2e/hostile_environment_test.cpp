@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -112,7 +113,7 @@ class CraftedTerminfo : public ::testing::Test {
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "tic cannot compile the descriptions here";
   }
   void TearDown() override {
-    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
   }
   PtyOptions on(const std::string& term) const { return {.term = term, .env = {"TERMINFO=" + folder_}}; }
 
@@ -182,11 +183,24 @@ TEST(Limits, TooFewDescriptorsStartsOrRefusesWithOneLine) {
   EXPECT_NE(game.rowText(1).find("cannot start the terminal"), std::string::npos) << game.rowText(1);
 }
 
+// The smallest address space, in steps of 32 kB, in which the program loads and answers
+// --version: where that lies depends on the build.
+long smallestAddressSpaceThatLoads() {
+  for (long kb = 2048; kb <= 16384; kb += 32) {
+    PtySession game({.args = {"--version"}, .addressSpaceKb = kb});
+    if (game.waitForExit() == 0) return kb;
+  }
+  return 0;
+}
+
 TEST(Limits, TooLittleMemoryStartsOrRefusesWithOneLine) {
-  // Below these the dynamic loader fails, or the terminal library itself crashes on a failed
-  // allocation in setupterm, before the game can say anything.
-  for (long kb = 4128; kb <= 4832; kb += 32) {
-    EXPECT_EQ(startsOrRefuses({.addressSpaceKb = kb}), "") << "ulimit -v " << kb;
+  const long loads = smallestAddressSpaceThatLoads();
+  ASSERT_GT(loads, 0);
+  // Just above it, the terminal library itself crashes on a failed allocation in setupterm,
+  // before the game can say anything (up to 64 kB more with the hardened build); from 128 kB
+  // more on, the game starts or says why not.
+  for (long kb = loads + 128; kb <= loads + 800; kb += 32) {
+    EXPECT_EQ(startsOrRefuses({.addressSpaceKb = kb}), "") << "ulimit -v " << kb << " (loads from " << loads << ")";
   }
 }
 
