@@ -6,6 +6,7 @@ BUILD  := $(if $(filter default,$(PRESET)),build/cmake,build/$(PRESET))
 GAME   := $(if $(filter default,$(PRESET)),build,build/$(PRESET))/novacaduceus
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 
+.PHONY: recordings
 .PHONY: all build play test format-check sanitized web-test bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps web web-play clean
 
 all: build
@@ -65,11 +66,19 @@ bench: deps build
 	@scripts/run-bench $(BUILD)
 
 # Only the long runs of the headless game: 10,000 missions in a row, then a million random keys.
-# Then a minute of random play of the real binary under Bombadil (skipped without node and npm).
+# Then a minute of random play of the real binary under Bombadil (skipped without node and npm),
+# and a hundred random games of it recorded and replayed headless to the same screen.
 soak: deps build
 	@$(BUILD)/bench/nova_soak
 	@$(BUILD)/tests/nova_monkey --keys 1000000 $(if $(NOVA_MONKEY_SEED),--seed $(NOVA_MONKEY_SEED))
 	@scripts/bombadil-run $(GAME)
+	@NOVA_EXACT_GAMES=100 $(BUILD)/tests/nova_e2e_tests --gtest_filter=Recording.RandomGamesReplayExactly
+
+# The golden recordings of tests/recordings, recorded anew: the real game played in the
+# pseudo-terminal to each outcome (a couple of minutes; missions are played again until their
+# rolls allow the outcome). Each comes with what --check prints for it, which make test compares.
+recordings: deps build
+	@$(BUILD)/tests/nova_record_goldens tests/recordings
 
 # The libFuzzer targets, built with clang into build/fuzz (run one longer as scripts/fuzz-smoke says).
 fuzz:
