@@ -22,7 +22,7 @@ void Recorder::wait(const WaitResult& result, const std::deque<std::string>& key
   if (finished_) return;
   const std::int64_t millis = (stamps_.monotonicMicros() - start_) / 1000;
   encoder_.wait(millis, result.endRequested, result.exitStatus, keys, from);
-  if (from < keys.size() || result.endRequested || encoder_.bytes().size() >= flushBytes) flush();
+  if (eager_ || from < keys.size() || result.endRequested || encoder_.bytes().size() >= flushBytes) flush();
 }
 
 void Recorder::finish(int status) {

@@ -30,13 +30,22 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
-  void timeOfDay(std::int32_t hundredths) { encoder_.timeOfDay(hundredths); }
-  void monotonic(std::int64_t micros) { encoder_.monotonic(micros); }
+  void timeOfDay(std::int32_t hundredths) {
+    encoder_.timeOfDay(hundredths);
+    if (eager_) flush();
+  }
+  void monotonic(std::int64_t micros) {
+    encoder_.monotonic(micros);
+    if (eager_) flush();
+  }
   void wait(const WaitResult& result, const std::deque<std::string>& keys, std::size_t from);
   void window(int cols, int rows) { encoder_.window(cols, rows); }
   // The game ended with `status`: the last step, written out at once. Nothing after it.
   void finish(int status);
   void flush();
+  // Every step written out as it is taken, for a run that may crash at any moment (a fuzz
+  // target's); otherwise steps go out in the batches above.
+  void writeEachStep() { eager_ = true; }
 
   // Why the recording stopped before the game did (the output failed, or the recording
   // reached maxRecordingBytes); empty while it goes on.
@@ -53,6 +62,7 @@ class Recorder {
   std::uint64_t written_ = 0;
   std::string stopped_;
   bool finished_ = false;
+  bool eager_ = false;
 };
 
 // The clock, recorded. microsToNextHundredth is not stored: it only sets how long the next
