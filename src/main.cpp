@@ -119,7 +119,6 @@ void printVersion() {
 #endif
 }
 
-
 // ---- Recording and replaying: --record FILE, --replay FILE [--speed X | --check | --cast OUT] ----
 // Recording wraps the real clock and terminal in doors that store what they answered; a replay
 // puts doors that answer from the recording in their place, on the real terminal at the
@@ -141,7 +140,8 @@ class RecordingSession {
     nova::Clock& clock;
     nova::Speaker& speaker;
   };
-  Doors wire(nova::CursesTerminal& terminal, nova::Terminal& keyed, nova::Clock& clock, nova::Speaker& speaker);
+  Doors wire(nova::CursesTerminal& terminal, nova::Terminal& keyed, nova::Clock& clock,
+             nova::Speaker& speaker);
   // Runs the game; a replay that stops early ends it as the end of the game does.
   void run(nova::ScreenFlow& flow);
   // The game has ended with `status`, the terminal still held.
@@ -177,7 +177,8 @@ std::optional<int> RecordingSession::takeOptions(int& argc, char** argv) {
   bool speedGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    const bool takesValue = option == "--record" || option == "--replay" || option == "--cast" || option == "--speed";
+    const bool takesValue =
+        option == "--record" || option == "--replay" || option == "--cast" || option == "--speed";
     if (!takesValue && option != "--check") {
       argv[kept++] = argv[i];
       continue;
@@ -233,8 +234,9 @@ int RecordingSession::runHeadless() {
     castFile.reset(std::fopen(castPath_.c_str(), "w"));
     if (!castFile) return fail(castPath_, std::string("cannot be written: ") + std::strerror(errno));
     const long long started = player.header().started > 0 ? player.header().started : std::time(nullptr);
-    cast = std::make_unique<nova::CastTerminal>(castFile.get(), [&player] { return player.nowMicros(); }, started,
-                                                "novacaduceus " + player.header().game);
+    cast = std::make_unique<nova::CastTerminal>(
+        castFile.get(), [&player] { return player.nowMicros(); }, started,
+        "novacaduceus " + player.header().game);
   }
   nova::replay::ScreenDigest digest(cast.get());
   nova::replay::ReplayTerminal terminal(player, digest);
@@ -257,7 +259,8 @@ int RecordingSession::runHeadless() {
   }
   for (int row = 1; row <= nova::Screen::rows; ++row) {
     std::string line;
-    for (int col = 1; col <= nova::Screen::cols; ++col) line += nova::cp437::toUtf8(digest.last().cell(row, col).ch);
+    for (int col = 1; col <= nova::Screen::cols; ++col)
+      line += nova::cp437::toUtf8(digest.last().cell(row, col).ch);
     std::printf("%s\n", line.c_str());
   }
   std::printf("screens: %llu\ndigest: %s\nend: %s\n", static_cast<unsigned long long>(digest.screens()),
@@ -327,8 +330,9 @@ void RecordingSession::finish(int status) {
 int RecordingSession::report(int status) {
   if (recorder_ && !recorder_->stopped().empty()) {
     const std::string why = file_->problem().empty() ? recorder_->stopped() : file_->problem();
-    std::fprintf(stderr, "novacaduceus: %s: the recording stopped after %llu bytes: %s\n", recordPath_.c_str(),
-                 static_cast<unsigned long long>(recorder_->bytesWritten()), why.c_str());
+    std::fprintf(stderr, "novacaduceus: %s: the recording stopped after %llu bytes: %s\n",
+                 recordPath_.c_str(), static_cast<unsigned long long>(recorder_->bytesWritten()),
+                 why.c_str());
   }
   if (!bytes_.empty()) {
     if (stop_ && stop_->why == nova::replay::ReplayStop::Why::Diverged) {

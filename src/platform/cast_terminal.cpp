@@ -34,16 +34,19 @@ std::string sgr(const Cell& cell) {
   return out + 'm';
 }
 
-std::string moveTo(int row, int col) { return "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H'; }
+std::string moveTo(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
+}
 
 }  // namespace
 
-CastTerminal::CastTerminal(std::FILE* out, std::function<std::int64_t()> now, long long startedAt, std::string title)
+CastTerminal::CastTerminal(std::FILE* out, std::function<std::int64_t()> now, long long startedAt,
+                           std::string title)
     : out_(out), now_(std::move(now)) {
-  const std::string header = "{\"version\": 2, \"width\": " + std::to_string(Screen::cols) +
-                             ", \"height\": " + std::to_string(Screen::rows) +
-                             ", \"timestamp\": " + std::to_string(startedAt) +
-                             ", \"env\": {\"TERM\": \"xterm-256color\"}, \"title\": " + jsonString(title) + "}\n";
+  const std::string header =
+      "{\"version\": 2, \"width\": " + std::to_string(Screen::cols) +
+      ", \"height\": " + std::to_string(Screen::rows) + ", \"timestamp\": " + std::to_string(startedAt) +
+      ", \"env\": {\"TERM\": \"xterm-256color\"}, \"title\": " + jsonString(title) + "}\n";
   good_ = std::fputs(header.c_str(), out_) >= 0;
 }
 
@@ -86,7 +89,8 @@ std::string CastTerminal::update(Shown& shown, const Screen& screen, CursorShape
         shown.cursor != cursor)
       out += moveTo(screen.cursorRow(), cursorCol);
     // Blinking underline for overwrite, blinking block for insert, as on the PC.
-    if (shown.cursor != cursor) out += cursor == CursorShape::Overwrite ? "\x1b[3 q\x1b[?25h" : "\x1b[1 q\x1b[?25h";
+    if (shown.cursor != cursor)
+      out += cursor == CursorShape::Overwrite ? "\x1b[3 q\x1b[?25h" : "\x1b[1 q\x1b[?25h";
   }
   shown.cursor = cursor;
   shown.cursorRow = screen.cursorRow();
@@ -95,6 +99,8 @@ std::string CastTerminal::update(Shown& shown, const Screen& screen, CursorShape
   return out;
 }
 
-void CastTerminal::present(const Screen& screen, CursorShape cursor) { event(update(shown_, screen, cursor)); }
+void CastTerminal::present(const Screen& screen, CursorShape cursor) {
+  event(update(shown_, screen, cursor));
+}
 
 }  // namespace nova

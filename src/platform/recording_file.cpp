@@ -41,7 +41,8 @@ bool RecordingFile::append(std::string_view bytes) {
 
 std::optional<std::pair<int, int>> windowSize() {
   winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return std::nullopt;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+    return std::nullopt;
   return std::pair<int, int>{size.ws_col, size.ws_row};
 }
 

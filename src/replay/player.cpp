@@ -36,9 +36,9 @@ std::optional<Step> Player::nextAsked() {
 Step Player::take(StepKind asked) {
   auto step = nextAsked();
   if (!step) {
-    throw ReplayStop{ReplayStop::Why::RecordingEnds,
-                     "the recording stops after step " + std::to_string(reader_.stepNumber()) +
-                         ", before the game's end"};
+    throw ReplayStop{
+        ReplayStop::Why::RecordingEnds,
+        "the recording stops after step " + std::to_string(reader_.stepNumber()) + ", before the game's end"};
   }
   if (step->kind != asked) {
     std::string message = "step " + std::to_string(reader_.stepNumber()) + ": the game asked for " +
@@ -63,7 +63,8 @@ void Player::finish(int status) {
   if (step->kind != StepKind::End)
     throw ReplayStop{ReplayStop::Why::Diverged, where + std::string(describe(step->kind)) + " was recorded"};
   if (step->value != status)
-    throw ReplayStop{ReplayStop::Why::Diverged, where + "status " + std::to_string(step->value) + " was recorded"};
+    throw ReplayStop{ReplayStop::Why::Diverged,
+                     where + "status " + std::to_string(step->value) + " was recorded"};
 }
 
 // ---- The doors -------------------------------------------------------------------------
@@ -86,7 +87,8 @@ WaitResult ReplayTerminal::wait(std::int64_t, std::deque<std::string>& keys) {
   if (!pace.ended()) {
     Step step = player_.take(StepKind::Wait);
     if (!pace.ended()) {
-      keys.insert(keys.end(), std::make_move_iterator(step.keys.begin()), std::make_move_iterator(step.keys.end()));
+      keys.insert(keys.end(), std::make_move_iterator(step.keys.begin()),
+                  std::make_move_iterator(step.keys.end()));
       return {step.endRequested, step.exitStatus};
     }
   }

@@ -77,16 +77,11 @@ std::optional<std::int64_t> number(std::string_view text) {
 
 std::string_view describe(StepKind kind) {
   switch (kind) {
-    case StepKind::TimeOfDay:
-      return "a clock reading";
-    case StepKind::Monotonic:
-      return "a reading of the tone clock";
-    case StepKind::Wait:
-      return "a key wait";
-    case StepKind::Window:
-      return "a window size";
-    case StepKind::End:
-      return "the end of the game";
+    case StepKind::TimeOfDay: return "a clock reading";
+    case StepKind::Monotonic: return "a reading of the tone clock";
+    case StepKind::Wait: return "a key wait";
+    case StepKind::Window: return "a window size";
+    case StepKind::End: return "the end of the game";
   }
   return "a step";
 }
@@ -122,8 +117,8 @@ void Encoder::monotonic(std::int64_t micros) {
   ++steps_;
 }
 
-void Encoder::wait(std::int64_t atMillis, bool endRequested, int exitStatus, const std::deque<std::string>& keys,
-                   std::size_t from) {
+void Encoder::wait(std::int64_t atMillis, bool endRequested, int exitStatus,
+                   const std::deque<std::string>& keys, std::size_t from) {
   // The timeline never runs backwards, whatever the caller measured.
   const std::int64_t millis = atMillis > lastWaitMillis_ ? atMillis - lastWaitMillis_ : 0;
   lastWaitMillis_ += millis;
@@ -199,7 +194,8 @@ std::optional<Reader> Reader::open(std::string_view bytes, std::string& problem)
     rest.remove_prefix(lineEnd + 1);
     const std::size_t space = line.find(' ');
     const std::string_view name = line.substr(0, space);
-    const std::string_view value = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+    const std::string_view value =
+        space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
     if (name == "game") {
       header.game = std::string(value);
       haveGame = true;
@@ -229,7 +225,10 @@ std::optional<Reader> Reader::open(std::string_view bytes, std::string& problem)
     // Other lines are notes a later version of this format may add; they change nothing here.
   }
   if (!haveGame || !haveWindow || !haveClock) {
-    problem = std::string("corrupt header: it has no \"") + (!haveGame ? "game" : !haveWindow ? "window" : "clock") +
+    problem = std::string("corrupt header: it has no \"") +
+              (!haveGame     ? "game"
+               : !haveWindow ? "window"
+                             : "clock") +
               "\" line";
     return std::nullopt;
   }
@@ -394,8 +393,7 @@ std::optional<Step> Reader::next() {
       step.value = static_cast<std::int64_t>(*status);
       return step;
     }
-    default:
-      break;
+    default: break;
   }
   char hex[8];
   std::snprintf(hex, sizeof hex, "0x%02x", code);

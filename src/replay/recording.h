@@ -42,11 +42,11 @@ enum class StepKind {
 
 struct Step {
   StepKind kind = StepKind::End;
-  std::int64_t value = 0;  // TimeOfDay: hundredths; Monotonic: micros; End: status; Window: cols
-  int rows = 0;            // Window
-  std::int64_t atMillis = 0;  // Wait: when it returned, on the recording's timeline
-  bool endRequested = false;  // Wait
-  int exitStatus = 0;         // Wait, when endRequested
+  std::int64_t value = 0;         // TimeOfDay: hundredths; Monotonic: micros; End: status; Window: cols
+  int rows = 0;                   // Window
+  std::int64_t atMillis = 0;      // Wait: when it returned, on the recording's timeline
+  bool endRequested = false;      // Wait
+  int exitStatus = 0;             // Wait, when endRequested
   std::vector<std::string> keys;  // Wait
 };
 
