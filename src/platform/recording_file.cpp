@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,18 +11,31 @@
 namespace nova {
 
 std::unique_ptr<RecordingFile> RecordingFile::create(const std::string& path, std::string& problem) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  // Emptied at the first write rather than here: truncating a file costs a disk-backed file
+  // system up to a millisecond or two, which would fall on the game's start.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) {
     problem = std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<RecordingFile>(new RecordingFile(fd));
+  auto file = std::unique_ptr<RecordingFile>(new RecordingFile(fd));
+  struct stat status {};
+  file->emptied_ =
+      ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);  // a device or a pipe: nothing to empty
+  return file;
 }
 
 RecordingFile::~RecordingFile() { ::close(fd_); }
 
 bool RecordingFile::append(std::string_view bytes) {
   if (!problem_.empty()) return false;
+  if (!emptied_) {
+    if (::ftruncate(fd_, 0) != 0) {
+      problem_ = std::strerror(errno);
+      return false;
+    }
+    emptied_ = true;
+  }
   const long long before = size_;
   while (!bytes.empty()) {
     const ssize_t wrote = ::write(fd_, bytes.data(), bytes.size());

@@ -13,7 +13,8 @@ namespace nova {
 
 class RecordingFile {
  public:
-  // Creates `path`, or empties it; nothing, and `problem` says why, when it cannot be written.
+  // Opens `path` for writing, creating it if need be; the first append empties it first. Nothing,
+  // and `problem` says why, when it cannot be written.
   static std::unique_ptr<RecordingFile> create(const std::string& path, std::string& problem);
   ~RecordingFile();
   RecordingFile(const RecordingFile&) = delete;
@@ -28,6 +29,7 @@ class RecordingFile {
   explicit RecordingFile(int fd) : fd_(fd) {}
   int fd_;
   long long size_ = 0;
+  bool emptied_ = false;
   std::string problem_;
 };
 

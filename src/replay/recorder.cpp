@@ -5,6 +5,7 @@ namespace nova::replay {
 namespace {
 // Steps gathered before they are written out even without a blocking wait.
 constexpr std::size_t flushBytes = 4096;
+constexpr std::int64_t quietStartMicros = 500000;
 
 Header startingAt(Header header, std::int64_t clockStart) {
   header.clockStart = clockStart;
@@ -23,6 +24,11 @@ void Recorder::wait(const WaitResult& result, const std::deque<std::string>& key
   const std::int64_t millis = (stamps_.monotonicMicros() - start_) / 1000;
   encoder_.wait(millis, result.endRequested, result.exitStatus, keys, from);
   if (eager_ || from < keys.size() || result.endRequested || encoder_.bytes().size() >= flushBytes) flush();
+}
+
+void Recorder::flushBeforeWait() {
+  if (!eager_ && stamps_.monotonicMicros() - start_ < quietStartMicros) return;
+  flush();
 }
 
 void Recorder::finish(int status) {
@@ -66,7 +72,7 @@ RecordingTerminal::RecordingTerminal(Terminal& terminal, Recorder& recorder, Win
 
 WaitResult RecordingTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
   // Everything so far goes out before the game may sleep: that is when a signal finds it.
-  if (timeoutMicros != 0) recorder_.flush();
+  if (timeoutMicros != 0) recorder_.flushBeforeWait();
   const std::size_t from = keys.size();
   const WaitResult result = terminal_.wait(timeoutMicros, keys);
   recorder_.wait(result, keys, from);

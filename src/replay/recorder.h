@@ -20,9 +20,9 @@ namespace nova::replay {
 // first false nothing more is handed over.
 using RecordingOutput = std::function<bool(std::string_view bytes)>;
 
-// The steps of one recording, written out at every key wait that may block, after every wait
-// that brought keys, and at the end, so that a game cut short by a signal or a crash leaves a
-// recording of whole steps up to that moment.
+// The steps of one recording, written out at every key wait that may block (after the first
+// half second), after every wait that brought keys, and at the end, so that a game cut short by
+// a signal or a crash leaves a recording of whole steps up to that moment.
 class Recorder {
  public:
   // `stamps` is the real clock whose monotonic timeline times the waits; it is not recorded.
@@ -43,6 +43,9 @@ class Recorder {
   // The game ended with `status`: the last step, written out at once. Nothing after it.
   void finish(int status);
   void flush();
+  // Before a key wait that may block: flush(), except in the first half second, while the game
+  // draws its first screens, which the first write (and the file's emptying) must not hold up.
+  void flushBeforeWait();
   // Every step written out as it is taken, for a run that may crash at any moment (a fuzz
   // target's); otherwise steps go out in the batches above.
   void writeEachStep() { eager_ = true; }

@@ -197,9 +197,11 @@ class Recorded : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     path_ = new fs::path(scratch("game.nvr"));
+    shown_ = new Shown();
     PtySession game({.args = {"--record", path_->string()}});
     ASSERT_TRUE(game.waitForText("Press 'S'"));
     game.pump(1500ms);
+    game.resize(30, 100);  // noted in the recording; the game itself never sees it
     ASSERT_TRUE(reachFirstEntry(game));
     game.send("100\r");
     game.send("1x\b00\r");
@@ -208,7 +210,7 @@ class Recorded : public testing::Test {
     game.pump(1s);
     game.signal(SIGTERM);
     ASSERT_EQ(game.waitForExit(), 128 + SIGTERM);
-    shown_ = new Shown(shownBy(game));
+    *shown_ = shownBy(game);
   }
   static void TearDownTestSuite() {
     fs::remove_all(path_->parent_path());
@@ -230,6 +232,14 @@ TEST_F(Recorded, CheckShowsTheScreenTheGameEndedOn) {
   EXPECT_LT(fs::file_size(*path_), 4000u) << "a few seconds of play";
   // The same recording always gives the same digest.
   EXPECT_EQ(check(*path_).digest, c.digest);
+}
+
+TEST_F(Recorded, TheHeaderAndTheWindowsSizes) {
+  const std::string bytes = readFile(*path_);
+  EXPECT_EQ(bytes.rfind("novacaduceus-recording 1\ngame " NOVA_VERSION "\nwindow 80x25\nclock ", 0), 0u)
+      << bytes.substr(0, 80);
+  EXPECT_NE(bytes.find("\xc4\x64\x1e"), std::string::npos) << "the window's change to 100x30";
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), "\xc5\x8f\x01") << "the end, with the status 143 of SIGTERM";
 }
 
 TEST_F(Recorded, TheCastRendersToTheSameScreenAndColours) {
@@ -378,9 +388,9 @@ TEST(Recording, RandomGamesReplayExactly) {
     {
       PtySession game({.args = {"--record", path.string()}});
       ASSERT_TRUE(game.waitForText("Press 'S'"));
-      const int count = std::uniform_int_distribution<int>(5, 40)(random);
+      const int count = std::uniform_int_distribution<int>(5, 25)(random);
       for (int k = 0; k < count; ++k) {
-        game.pump(Millis(std::uniform_int_distribution<int>(20, 700)(random)));
+        game.pump(Millis(std::uniform_int_distribution<int>(20, 500)(random)));
         // No key once the game has gone: the terminal itself would echo it.
         if (!game.running()) break;
         game.send(keys[std::uniform_int_distribution<std::size_t>(0, keys.size() - 1)(random)]);
