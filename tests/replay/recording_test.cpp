@@ -182,6 +182,7 @@ TEST(Recording, MalformedFilesAreToldInOneLine) {
     EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << "for " << testing::PrintToString(c.bytes);
     EXPECT_EQ(problem.find('\n'), std::string::npos);
   }
+#ifndef __EMSCRIPTEN__  // node's file system has no /dev/zero
   // The file as a whole: one that cannot be read, and one too large to be a recording.
   std::string problem;
   EXPECT_FALSE(loadRecording("/nonexistent/run.nvr", problem));
@@ -190,6 +191,7 @@ TEST(Recording, MalformedFilesAreToldInOneLine) {
   EXPECT_EQ(problem, "cannot be read: Is a directory");
   EXPECT_FALSE(loadRecording("/dev/zero", problem));
   EXPECT_EQ(problem, "larger than the 64 MiB a recording may be");
+#endif
 }
 
 TEST(Recording, AReplayStopsAtTheFirstStepTheGameDoesNotAskFor) {
