@@ -150,12 +150,14 @@ class RecordingSession {
   int report(int status);
 
  private:
-  int fail(const std::string& file, const std::string& problem) {
+  std::optional<int> checkCombination();
+  std::optional<int> openFiles();
+  static int fail(const std::string& file, const std::string& problem) {
     std::fprintf(stderr, "novacaduceus: %s: %s\n", file.c_str(), problem.c_str());
     return 2;
   }
 
-  std::string recordPath_, replayPath_, castPath_;
+  std::string recordPath_, replayPath_, castPath_, speedText_;
   bool check_ = false;
   double speed_ = 1;
   std::unique_ptr<nova::RecordingFile> file_;
@@ -174,44 +176,56 @@ class RecordingSession {
 
 std::optional<int> RecordingSession::takeOptions(int& argc, char** argv) {
   int kept = 1;
-  bool speedGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    const bool takesValue =
-        option == "--record" || option == "--replay" || option == "--cast" || option == "--speed";
-    if (!takesValue && option != "--check") {
-      argv[kept++] = argv[i];
+    std::string* value = option == "--record"   ? &recordPath_
+                         : option == "--replay" ? &replayPath_
+                         : option == "--cast"   ? &castPath_
+                         : option == "--speed"  ? &speedText_
+                                                : nullptr;
+    if (value == nullptr) {
+      if (option == "--check")
+        check_ = true;
+      else
+        argv[kept++] = argv[i];
       continue;
     }
-    if (takesValue && i + 1 >= argc) {
+    if (i + 1 >= argc) {
       std::fprintf(stderr, "novacaduceus: %s needs a value; try 'novacaduceus --help'\n", argv[i]);
       return 2;
     }
-    if (option == "--check") check_ = true;
-    if (option == "--record") recordPath_ = argv[++i];
-    if (option == "--replay") replayPath_ = argv[++i];
-    if (option == "--cast") castPath_ = argv[++i];
-    if (option == "--speed") {
-      char* end = nullptr;
-      speed_ = std::strtod(argv[++i], &end);
-      speedGiven = true;
-      if (end == argv[i] || *end != '\0' || !(speed_ >= 0.01 && speed_ <= 1000)) {
-        std::fprintf(stderr, "novacaduceus: --speed takes a number from 0.01 to 1000, not '%s'\n", argv[i]);
-        return 2;
-      }
-    }
+    *value = argv[++i];
   }
   argc = kept;
+  if (auto wrong = checkCombination()) return wrong;
+  if (!active() || argc > 1) return std::nullopt;  // other arguments: the usual message
+  return openFiles();
+}
+
+std::optional<int> RecordingSession::checkCombination() {
+  const bool speedGiven = !speedText_.empty();
   const char* misplaced = !recordPath_.empty() && !replayPath_.empty() ? "--record with --replay"
                           : replayPath_.empty() && (check_ || !castPath_.empty() || speedGiven)
                               ? "--check, --cast and --speed without --replay"
                           : headless() && speedGiven ? "--speed with --check or --cast"
                                                      : nullptr;
-  if (misplaced) {
+  if (misplaced != nullptr) {
     std::fprintf(stderr, "novacaduceus: %s; try 'novacaduceus --help'\n", misplaced);
     return 2;
   }
-  if (!active() || argc > 1) return std::nullopt;  // other arguments: the usual message
+  if (speedGiven) {
+    char* end = nullptr;
+    speed_ = std::strtod(speedText_.c_str(), &end);
+    if (end == speedText_.c_str() || *end != '\0' || !(speed_ >= 0.01 && speed_ <= 1000)) {
+      std::fprintf(stderr, "novacaduceus: --speed takes a number from 0.01 to 1000, not '%s'\n",
+                   speedText_.c_str());
+      return 2;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> RecordingSession::openFiles() {
   if (!replayPath_.empty()) {
     std::string problem;
     auto bytes = nova::replay::loadRecording(replayPath_, problem);

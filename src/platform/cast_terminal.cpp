@@ -1,6 +1,7 @@
 #include "platform/cast_terminal.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cp437.h"
 #include "platform/terminal_palette.h"
@@ -17,9 +18,9 @@ std::string jsonString(std::string_view text) {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\u%04x", byte);
+      out += escaped.data();
     } else {
       out += c;
     }
@@ -41,7 +42,7 @@ std::string moveTo(int row, int col) {
 }  // namespace
 
 CastTerminal::CastTerminal(std::FILE* out, std::function<std::int64_t()> now, long long startedAt,
-                           std::string title)
+                           const std::string& title)
     : out_(out), now_(std::move(now)) {
   const std::string header =
       "{\"version\": 2, \"width\": " + std::to_string(Screen::cols) +
@@ -52,16 +53,17 @@ CastTerminal::CastTerminal(std::FILE* out, std::function<std::int64_t()> now, lo
 
 void CastTerminal::event(const std::string& text) {
   if (text.empty()) return;
-  char time[32];
-  std::snprintf(time, sizeof time, "%.6f", static_cast<double>(now_()) / 1e6);
-  const std::string line = std::string("[") + time + ", \"o\", " + jsonString(text) + "]\n";
+  std::array<char, 32> time{};
+  std::snprintf(time.data(), time.size(), "%.6f", static_cast<double>(now_()) / 1e6);
+  const std::string line = std::string("[") + time.data() + ", \"o\", " + jsonString(text) + "]\n";
   if (std::fputs(line.c_str(), out_) < 0) good_ = false;
 }
 
 std::string CastTerminal::update(Shown& shown, const Screen& screen, CursorShape cursor) {
   std::string out;
   if (!shown.any) out = "\x1b[?25l\x1b[0m\x1b[2J";
-  int atRow = 0, atCol = 0;  // where the terminal's cursor stands; 0: not known
+  int atRow = 0;  // where the terminal's cursor stands; 0: not known
+  int atCol = 0;
   std::string look;
   for (int row = 1; row <= Screen::rows; ++row) {
     for (int col = 1; col <= Screen::cols; ++col) {
@@ -81,11 +83,18 @@ std::string CastTerminal::update(Shown& shown, const Screen& screen, CursorShape
       if (atCol > Screen::cols) atRow = 0;  // the cursor waits at the margin: place it anew
     }
   }
+  out += updateCursor(shown, screen, cursor, !out.empty());
+  shown.any = true;
+  return out;
+}
+
+std::string CastTerminal::updateCursor(Shown& shown, const Screen& screen, CursorShape cursor, bool drew) {
+  std::string out;
   const int cursorCol = std::min(screen.cursorCol(), Screen::cols);
   if (cursor == CursorShape::Hidden) {
     if (shown.cursor != CursorShape::Hidden || !shown.any) out += "\x1b[?25l";
   } else {
-    if (!out.empty() || shown.cursorRow != screen.cursorRow() || shown.cursorCol != cursorCol ||
+    if (drew || shown.cursorRow != screen.cursorRow() || shown.cursorCol != cursorCol ||
         shown.cursor != cursor)
       out += moveTo(screen.cursorRow(), cursorCol);
     // Blinking underline for overwrite, blinking block for insert, as on the PC.
@@ -95,7 +104,6 @@ std::string CastTerminal::update(Shown& shown, const Screen& screen, CursorShape
   shown.cursor = cursor;
   shown.cursorRow = screen.cursorRow();
   shown.cursorCol = cursorCol;
-  shown.any = true;
   return out;
 }
 

@@ -19,10 +19,11 @@ class CastTerminal : public Terminal {
  public:
   // Writes the header at once. `now` is the time of a screen, in microseconds from the start;
   // `startedAt` the cast's Unix timestamp.
-  CastTerminal(std::FILE* out, std::function<std::int64_t()> now, long long startedAt, std::string title);
+  CastTerminal(std::FILE* out, std::function<std::int64_t()> now, long long startedAt,
+               const std::string& title);
 
   void present(const Screen& screen, CursorShape cursor) override;
-  WaitResult wait(std::int64_t, std::deque<std::string>&) override { return {}; }
+  WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }
   void bell() override { event("\a"); }
 
   // True while every write has succeeded.
@@ -37,6 +38,9 @@ class CastTerminal : public Terminal {
     bool any = false;  // nothing shown yet
   };
   static std::string update(Shown& shown, const Screen& screen, CursorShape cursor);
+  // The cursor's part of it, after the cells: `drew` when cells were drawn (and the terminal's
+  // cursor moved with them).
+  static std::string updateCursor(Shown& shown, const Screen& screen, CursorShape cursor, bool drew);
 
  private:
   void event(const std::string& text);

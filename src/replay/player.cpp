@@ -1,6 +1,7 @@
 #include "replay/player.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "console/keys.h"
@@ -82,7 +83,7 @@ void ReplayTerminal::present(const Screen& screen, CursorShape cursor) {
   player_.pace().shown(screen, cursor);
 }
 
-WaitResult ReplayTerminal::wait(std::int64_t, std::deque<std::string>& keys) {
+WaitResult ReplayTerminal::wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& keys) {
   Pace& pace = player_.pace();
   if (!pace.ended()) {
     Step step = player_.take(StepKind::Wait);
@@ -93,7 +94,7 @@ WaitResult ReplayTerminal::wait(std::int64_t, std::deque<std::string>& keys) {
     }
   }
   const auto* live = dynamic_cast<const LivePace*>(&pace);
-  return {true, live ? live->endStatus() : 0};
+  return {true, live != nullptr ? live->endStatus() : 0};
 }
 
 // ---- The recorded pace -----------------------------------------------------------------
@@ -115,7 +116,7 @@ void LivePace::until(std::int64_t micros) {
 }
 
 void LivePace::listen(std::int64_t micros) {
-  if (screen_) viewer_.present(*screen_, cursor_);
+  if (screen_ != nullptr) viewer_.present(*screen_, cursor_);
   const std::int64_t before = clock_.monotonicMicros();
   const WaitResult result = viewer_.wait(micros, keys_);
   if (paused_) pausedFor_ += clock_.monotonicMicros() - before;
@@ -143,7 +144,7 @@ void mix(std::uint64_t& hash, std::uint64_t byte) { hash = (hash ^ (byte & 0xff)
 }  // namespace
 
 void ScreenDigest::present(const Screen& screen, CursorShape cursor) {
-  if (next_) next_->present(screen, cursor);
+  if (next_ != nullptr) next_->present(screen, cursor);
   if (screen.version() == lastVersion_ && cursor == lastCursor_) return;
   lastVersion_ = screen.version();
   lastCursor_ = cursor;
@@ -170,9 +171,9 @@ void ScreenDigest::present(const Screen& screen, CursorShape cursor) {
 }
 
 std::string ScreenDigest::digest() const {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash_));
-  return text;
+  std::array<char, 17> text{};
+  std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(hash_));
+  return text.data();
 }
 
 }  // namespace nova::replay

@@ -152,9 +152,9 @@ class ScreenDigest : public Terminal {
   explicit ScreenDigest(Terminal* next = nullptr) : next_(next) {}
 
   void present(const Screen& screen, CursorShape cursor) override;
-  WaitResult wait(std::int64_t, std::deque<std::string>&) override { return {}; }
+  WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }
   void bell() override {
-    if (next_) next_->bell();
+    if (next_ != nullptr) next_->bell();
   }
 
   std::uint64_t screens() const { return screens_; }

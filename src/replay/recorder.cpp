@@ -68,7 +68,10 @@ std::int64_t RecordingClock::monotonicMicros() {
 
 RecordingTerminal::RecordingTerminal(Terminal& terminal, Recorder& recorder, WindowSize windowSize,
                                      std::pair<int, int> startSize)
-    : terminal_(terminal), recorder_(recorder), windowSize_(std::move(windowSize)), size_(startSize) {}
+    : terminal_(terminal),
+      recorder_(recorder),
+      windowSize_(std::move(windowSize)),
+      size_(std::move(startSize)) {}
 
 WaitResult RecordingTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
   // Everything so far goes out before the game may sleep: that is when a signal finds it.

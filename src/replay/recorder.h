@@ -27,8 +27,11 @@ class Recorder {
  public:
   // `stamps` is the real clock whose monotonic timeline times the waits; it is not recorded.
   Recorder(const Header& header, RecordingOutput output, Clock& stamps);
+  ~Recorder() = default;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
+  Recorder(Recorder&&) = delete;
+  Recorder& operator=(Recorder&&) = delete;
 
   void timeOfDay(std::int32_t hundredths) {
     encoder_.timeOfDay(hundredths);

@@ -1,5 +1,6 @@
 #include "replay/recording.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -58,9 +59,9 @@ std::string quoted(std::string_view text) {
     if (byte >= 32 && byte < 127) {
       out += c;
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      out += escaped;
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\x%02x", byte);
+      out += escaped.data();
     }
   }
   return out + (text.size() > 40 ? "...\"" : "\"");
@@ -71,6 +72,48 @@ std::optional<std::int64_t> number(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
+}
+
+struct HeaderLines {
+  bool game = false;
+  bool window = false;
+  bool clock = false;
+};
+
+// One "name value" line of the header into `header`; false, with `problem`, when it is corrupt.
+bool readHeaderLine(std::string_view line, Header& header, HeaderLines& seen, std::string& problem) {
+  const std::size_t space = line.find(' ');
+  const std::string_view name = line.substr(0, space);
+  const std::string_view value =
+      space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+  if (name == "game") {
+    header.game = std::string(value);
+    seen.game = true;
+  } else if (name == "window") {
+    const std::size_t x = value.find('x');
+    const auto cols = number(value.substr(0, x));
+    const auto rows = x == std::string_view::npos ? std::nullopt : number(value.substr(x + 1));
+    if (!cols || !rows || *cols < 0 || *rows < 0 || *cols > maxWindowSide || *rows > maxWindowSide) {
+      problem = "corrupt header: the window " + quoted(value) + " is not COLUMNSxROWS";
+      return false;
+    }
+    header.cols = static_cast<int>(*cols);
+    header.rows = static_cast<int>(*rows);
+    seen.window = true;
+  } else if (name == "clock") {
+    const auto clock = number(value);
+    if (!clock || *clock < 0 || *clock > maxMonotonic) {
+      problem = "corrupt header: the clock " + quoted(value) + " is not a time in microseconds";
+      return false;
+    }
+    header.clockStart = *clock;
+    seen.clock = true;
+  } else if (name == "started") {
+    const auto started = number(value);
+    if (started && *started > 0) header.started = *started;
+  }
+  // Other lines are notes a later version of this format may add; they change nothing here.
+  return true;
 }
 
 }  // namespace
@@ -157,7 +200,7 @@ void Encoder::end(int status) {
 
 std::optional<Reader> Reader::open(std::string_view bytes, std::string& problem) {
   Reader reader(bytes);
-  Header& header = reader.header_;
+  Header& fields = reader.header_;
   if (bytes.empty()) {
     problem = "empty: not a recording";
     return std::nullopt;
@@ -185,55 +228,22 @@ std::optional<Reader> Reader::open(std::string_view bytes, std::string& problem)
               std::to_string(maxHeaderBytes) + " bytes";
     return std::nullopt;
   }
-  header.version = static_cast<int>(*version);
-  bool haveGame = false, haveWindow = false, haveClock = false;
+  fields.version = static_cast<int>(*version);
+  HeaderLines seen;
   std::string_view rest = bytes.substr(firstLineEnd + 1, headerEnd - firstLineEnd);
   while (!rest.empty()) {
     const std::size_t lineEnd = rest.find('\n');
     const std::string_view line = rest.substr(0, lineEnd);
     rest.remove_prefix(lineEnd + 1);
-    const std::size_t space = line.find(' ');
-    const std::string_view name = line.substr(0, space);
-    const std::string_view value =
-        space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-    if (name == "game") {
-      header.game = std::string(value);
-      haveGame = true;
-    } else if (name == "window") {
-      const std::size_t x = value.find('x');
-      const auto cols = number(value.substr(0, x));
-      const auto rows = x == std::string_view::npos ? std::nullopt : number(value.substr(x + 1));
-      if (!cols || !rows || *cols < 0 || *rows < 0 || *cols > maxWindowSide || *rows > maxWindowSide) {
-        problem = "corrupt header: the window " + quoted(value) + " is not COLUMNSxROWS";
-        return std::nullopt;
-      }
-      header.cols = static_cast<int>(*cols);
-      header.rows = static_cast<int>(*rows);
-      haveWindow = true;
-    } else if (name == "clock") {
-      const auto clock = number(value);
-      if (!clock || *clock < 0 || *clock > maxMonotonic) {
-        problem = "corrupt header: the clock " + quoted(value) + " is not a time in microseconds";
-        return std::nullopt;
-      }
-      header.clockStart = *clock;
-      haveClock = true;
-    } else if (name == "started") {
-      const auto started = number(value);
-      if (started && *started > 0) header.started = *started;
-    }
-    // Other lines are notes a later version of this format may add; they change nothing here.
+    if (!readHeaderLine(line, fields, seen, problem)) return std::nullopt;
   }
-  if (!haveGame || !haveWindow || !haveClock) {
-    problem = std::string("corrupt header: it has no \"") +
-              (!haveGame     ? "game"
-               : !haveWindow ? "window"
-                             : "clock") +
-              "\" line";
+  const char* missing = !seen.game ? "game" : !seen.window ? "window" : !seen.clock ? "clock" : nullptr;
+  if (missing != nullptr) {
+    problem = std::string("corrupt header: it has no \"") + missing + "\" line";
     return std::nullopt;
   }
   reader.at_ = headerEnd + 2;
-  reader.lastMonotonic_ = header.clockStart;
+  reader.lastMonotonic_ = fields.clockStart;
   return reader;
 }
 
@@ -306,6 +316,43 @@ std::optional<Step> Reader::waitStep(Step step, bool withEnd) {
   return step;
 }
 
+std::optional<Step> Reader::timeOfDayStep(unsigned code) {
+  std::int64_t change = code - timeOfDayShort;
+  if (code == timeOfDayLong) {
+    const auto v = signedVarint("a clock reading");
+    if (!v) return std::nullopt;
+    change = *v;
+  }
+  if (change < -hundredthsPerDay || change >= hundredthsPerDay || lastTimeOfDay_ + change < 0 ||
+      lastTimeOfDay_ + change >= hundredthsPerDay) {
+    fail("corrupt: a clock reading outside the day");
+    return std::nullopt;
+  }
+  lastTimeOfDay_ = static_cast<std::int32_t>(lastTimeOfDay_ + change);
+  Step step;
+  step.kind = StepKind::TimeOfDay;
+  step.value = lastTimeOfDay_;
+  return step;
+}
+
+std::optional<Step> Reader::quietWaitStep(unsigned code) {
+  std::uint64_t millis = code - waitShort;
+  if (code == waitLong) {
+    const auto v = varint("the time of a key wait");
+    if (!v) return std::nullopt;
+    millis = *v;
+  }
+  if (millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_)) {
+    fail("corrupt: a key wait " + std::to_string(millis) + " ms after the one before");
+    return std::nullopt;
+  }
+  lastWaitMillis_ += static_cast<std::int64_t>(millis);
+  Step step;
+  step.kind = StepKind::Wait;
+  step.atMillis = lastWaitMillis_;
+  return step;
+}
+
 std::optional<Step> Reader::next() {
   if (at_ >= bytes_.size()) return std::nullopt;
   ++steps_;
@@ -314,40 +361,9 @@ std::optional<Step> Reader::next() {
     return std::nullopt;
   }
   const auto code = static_cast<unsigned char>(bytes_[at_++]);
+  if (code <= timeOfDayShortLast || code == timeOfDayLong) return timeOfDayStep(code);
+  if (code <= waitLong) return quietWaitStep(code);  // 0x40 to 0xbf, the clock readings being below
   Step step;
-  if (code <= timeOfDayShortLast || code == timeOfDayLong) {
-    std::int64_t change = code - timeOfDayShort;
-    if (code == timeOfDayLong) {
-      const auto v = signedVarint("a clock reading");
-      if (!v) return std::nullopt;
-      change = *v;
-    }
-    if (change < -hundredthsPerDay || change >= hundredthsPerDay || lastTimeOfDay_ + change < 0 ||
-        lastTimeOfDay_ + change >= hundredthsPerDay) {
-      fail("corrupt: a clock reading outside the day");
-      return std::nullopt;
-    }
-    lastTimeOfDay_ = static_cast<std::int32_t>(lastTimeOfDay_ + change);
-    step.kind = StepKind::TimeOfDay;
-    step.value = lastTimeOfDay_;
-    return step;
-  }
-  if (code >= waitShort && code <= waitLong) {
-    std::uint64_t millis = code - waitShort;
-    if (code == waitLong) {
-      const auto v = varint("the time of a key wait");
-      if (!v) return std::nullopt;
-      millis = *v;
-    }
-    if (millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_)) {
-      fail("corrupt: a key wait " + std::to_string(millis) + " ms after the one before");
-      return std::nullopt;
-    }
-    lastWaitMillis_ += static_cast<std::int64_t>(millis);
-    step.kind = StepKind::Wait;
-    step.atMillis = lastWaitMillis_;
-    return step;
-  }
   switch (code) {
     case monotonicCode: {
       const auto change = signedVarint("a reading of the tone clock");
@@ -395,9 +411,9 @@ std::optional<Step> Reader::next() {
     }
     default: break;
   }
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02x", code);
-  fail(std::string("corrupt: no step begins with the byte ") + hex);
+  std::array<char, 8> hex{};
+  std::snprintf(hex.data(), hex.size(), "0x%02x", code);
+  fail(std::string("corrupt: no step begins with the byte ") + hex.data());
   return std::nullopt;
 }
 
@@ -417,15 +433,15 @@ std::optional<std::string> loadRecording(const std::string& path, std::string& p
     return std::nullopt;
   }
   std::string bytes;
-  char buffer[65536];
+  std::vector<char> buffer(65536);
   for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
     if (got == 0) break;
     if (bytes.size() + got > maxRecordingBytes) {
       problem = "larger than the " + std::to_string(maxRecordingBytes >> 20) + " MiB a recording may be";
       return std::nullopt;
     }
-    bytes.append(buffer, got);
+    bytes.append(buffer.data(), got);
   }
   if (std::ferror(file.get())) {
     problem = std::string("cannot be read: ") + std::strerror(errno);

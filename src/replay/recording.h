@@ -98,6 +98,8 @@ class Reader {
   std::optional<std::uint64_t> varint(const char* what);
   std::optional<std::int64_t> signedVarint(const char* what);
   std::optional<Step> waitStep(Step step, bool withEnd);
+  std::optional<Step> timeOfDayStep(unsigned code);
+  std::optional<Step> quietWaitStep(unsigned code);
 
   std::string_view bytes_;
   std::size_t at_ = 0;
