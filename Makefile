@@ -9,7 +9,7 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 # game of the PRESET named.
 PLAY   := $(if $(filter default,$(PRESET)),play,$(PRESET))
 
-.PHONY: all build play test unit e2e format-check sanitized web-test bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps test-deps web web-play clean
+.PHONY: all build play test unit e2e format-check sanitized web-test bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps test-deps web web-play clean recordings
 
 all: build
 
@@ -77,11 +77,19 @@ bench: build
 	@scripts/run-bench $(BUILD)
 
 # Only the long runs of the headless game: 10,000 missions in a row, then a million random keys.
-# Then a minute of random play of the real binary under Bombadil (skipped without node and npm).
+# Then a minute of random play of the real binary under Bombadil (skipped without node and npm),
+# and a hundred random games of it recorded and replayed headless to the same screen.
 soak: build
 	@$(BUILD)/bench/nova_soak
 	@$(BUILD)/tests/nova_monkey --keys 1000000 $(if $(NOVA_MONKEY_SEED),--seed $(NOVA_MONKEY_SEED))
 	@scripts/bombadil-run $(GAME)
+	@NOVA_EXACT_GAMES=100 $(BUILD)/tests/nova_e2e_tests --gtest_filter=Recording.RandomGamesReplayExactly
+
+# The golden recordings of tests/recordings, recorded anew: the real game played in the
+# pseudo-terminal to each outcome (a couple of minutes; missions are played again until their
+# rolls allow the outcome). Each comes with what --check prints for it, which make test compares.
+recordings: build
+	@$(BUILD)/tests/nova_record_goldens tests/recordings
 
 # The libFuzzer targets, built with clang into build/fuzz (run one longer as scripts/fuzz-smoke says).
 fuzz:

@@ -3,14 +3,15 @@ cmake_minimum_required(VERSION 3.25)
 # the layers below it, never above. Run with -DSOURCE_DIR=<src> -DSTAMP=<file>; fails with the
 # offending includes listed. main.cpp, which wires everything together, may include anything.
 #
-#   console <- game <- pictures <- mission <- flow        platform <- console
+#   console <- game <- pictures <- mission <- flow        platform <- console      replay <- console
 set(below_console "")
 set(below_game console)
 set(below_pictures console game)
 set(below_mission console game pictures)
 set(below_flow console game pictures mission)
 set(below_platform console)
-set(layers console game pictures mission flow platform)
+set(below_replay console)
+set(layers console game pictures mission flow platform replay)
 
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 set(problems "")

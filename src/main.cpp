@@ -30,10 +30,16 @@ extern "C" int novaRun() {
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "console/console.h"
 #include "flow/key_summary.h"
@@ -45,6 +51,13 @@ extern "C" int novaRun() {
 #endif
 #include "platform/speaker_choice.h"
 #include "platform/system_clock.h"
+// Recording and replaying
+#include "platform/cast_terminal.h"
+#include "platform/cp437.h"
+#include "platform/recording_file.h"
+#include "platform/silent_speaker.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
 
 namespace {
 
@@ -58,6 +71,8 @@ namespace {
 // The help in three parts: what comes before the keys, the keys (flow/key_summary.h), the rest.
 constexpr const char* usageHead =
     "Usage: novacaduceus [--help | --version]\n"
+    "       novacaduceus --record FILE\n"
+    "       novacaduceus --replay FILE [--speed X | --check | --cast OUT]\n"
     "Carry medical supplies to a distant planet: split the ship's energy between the\n"
     "engines, life support and the shields, sleep through the voyage, then split\n"
     "what is left between the boosters and the heat shield to land. Played with the\n"
@@ -84,6 +99,18 @@ constexpr const char* usageTail =
     "         the terminal could not be started\n"
     "  128+N  ended by signal N, the terminal given back first\n"
     "\n"
+    "Recording a game:\n"
+    "  --record FILE  record the game into FILE as it is played (a few kilobytes a\n"
+    "                 mission)\n"
+    "  --replay FILE  play a recording back in the terminal at its pace, in a window\n"
+    "                 of any size: Esc or q ends it, Space pauses it\n"
+    "    --speed X    the same, X times as fast (0.5: half as fast)\n"
+    "    --check      replay without a terminal: print the last screen, the number of\n"
+    "                 screens and a digest of them all; exit 1, naming the step,\n"
+    "                 where the game asks for something else than the recording holds\n"
+    "    --cast OUT   the same, and write the screens to OUT as an asciicast (v2)\n"
+    "  A recording that cannot be read, or a FILE that cannot be written, is status 2.\n"
+    "\n"
     "Report problems to " NOVA_REPORT_TO
     "\n"
     "with what novacaduceus --version says and your TERM.\n";
@@ -106,6 +133,247 @@ void printVersion() {
 #else
   std::puts("sound: the terminal's bell (built without SDL2)");
 #endif
+}
+
+// ---- Recording and replaying: --record FILE, --replay FILE [--speed X | --check | --cast OUT] ----
+// Recording wraps the real clock and terminal in doors that store what they answered; a replay
+// puts doors that answer from the recording in their place, on the real terminal at the
+// recorded pace, or headless for --check and --cast. Every file is opened, and a recording
+// read and checked whole, before anything touches the terminal.
+class RecordingSession {
+ public:
+  // Takes these options out of argv, leaving the others; an exit status when they are wrong or a
+  // file will not do (one line on standard error).
+  std::optional<int> takeOptions(int& argc, char** argv);
+  bool active() const { return !recordPath_.empty() || !replayPath_.empty(); }
+  bool headless() const { return check_ || !castPath_.empty(); }
+  // --check and --cast: the whole replay, without a terminal.
+  int runHeadless();
+
+  // The doors the game gets: the real ones, or recorded or replaying ones around them.
+  struct Doors {
+    nova::Terminal& terminal;
+    nova::Clock& clock;
+    nova::Speaker& speaker;
+  };
+  Doors wire(nova::CursesTerminal& terminal, nova::Terminal& keyed, nova::Clock& clock,
+             nova::Speaker& speaker);
+  // Runs the game; a replay that stops early ends it as the end of the game does.
+  void run(nova::ScreenFlow& flow);
+  // The game has ended with `status`, the terminal still held.
+  void finish(int status);
+  // Once the terminal has been given back: notes on standard error, and the status to exit with.
+  int report(int status);
+
+ private:
+  std::optional<int> checkCombination();
+  std::optional<int> openFiles();
+  static int fail(const std::string& file, const std::string& problem) {
+    std::fprintf(stderr, "novacaduceus: %s: %s\n", nova::shownSafely(file).c_str(), problem.c_str());
+    return 2;
+  }
+
+  std::string recordPath_, replayPath_, castPath_, speedText_;
+  bool check_ = false;
+  double speed_ = 1;
+  std::unique_ptr<nova::RecordingFile> file_;
+  std::string bytes_;  // the recording replayed
+  std::optional<nova::replay::ReplayStop> stop_;
+  std::unique_ptr<nova::replay::Recorder> recorder_;
+  std::unique_ptr<nova::replay::RecordingClock> recordingClock_;
+  std::unique_ptr<nova::replay::RecordingTerminal> recordingTerminal_;
+  std::unique_ptr<nova::replay::Player> player_;
+  std::unique_ptr<nova::replay::LivePace> pace_;
+  std::unique_ptr<nova::replay::ReplayClock> replayClock_;
+  std::unique_ptr<nova::replay::ReplayTerminal> replayTerminal_;
+  std::unique_ptr<nova::OpenSpeakerOnFirstKey> replayKeyed_;
+  std::unique_ptr<nova::replay::LiveSpeaker> liveSpeaker_;
+};
+
+std::optional<int> RecordingSession::takeOptions(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    std::string* value = option == "--record"   ? &recordPath_
+                         : option == "--replay" ? &replayPath_
+                         : option == "--cast"   ? &castPath_
+                         : option == "--speed"  ? &speedText_
+                                                : nullptr;
+    if (value == nullptr) {
+      if (option == "--check")
+        check_ = true;
+      else
+        argv[kept++] = argv[i];
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "novacaduceus: %s needs a value; try 'novacaduceus --help'\n", argv[i]);
+      return 2;
+    }
+    *value = argv[++i];
+  }
+  argc = kept;
+  if (auto wrong = checkCombination()) return wrong;
+  if (!active() || argc > 1) return std::nullopt;  // other arguments: the usual message
+  return openFiles();
+}
+
+std::optional<int> RecordingSession::checkCombination() {
+  const bool speedGiven = !speedText_.empty();
+  const char* misplaced = !recordPath_.empty() && !replayPath_.empty() ? "--record with --replay"
+                          : replayPath_.empty() && (check_ || !castPath_.empty() || speedGiven)
+                              ? "--check, --cast and --speed without --replay"
+                          : headless() && speedGiven ? "--speed with --check or --cast"
+                                                     : nullptr;
+  if (misplaced != nullptr) {
+    std::fprintf(stderr, "novacaduceus: %s; try 'novacaduceus --help'\n", misplaced);
+    return 2;
+  }
+  if (speedGiven) {
+    char* end = nullptr;
+    speed_ = std::strtod(speedText_.c_str(), &end);
+    if (end == speedText_.c_str() || *end != '\0' || !(speed_ >= 0.01 && speed_ <= 1000)) {
+      std::fprintf(stderr, "novacaduceus: --speed takes a number from 0.01 to 1000, not '%s'\n",
+                   nova::shownSafely(speedText_).c_str());
+      return 2;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> RecordingSession::openFiles() {
+  if (!replayPath_.empty()) {
+    std::string problem;
+    auto bytes = nova::replay::loadRecording(replayPath_, problem);
+    if (!bytes) return fail(replayPath_, problem);
+    bytes_ = std::move(*bytes);
+  }
+  if (!recordPath_.empty()) {
+    std::string problem;
+    file_ = nova::RecordingFile::create(recordPath_, problem);
+    if (!file_) return fail(recordPath_, "cannot be written: " + problem);
+  }
+  return std::nullopt;
+}
+
+int RecordingSession::runHeadless() {
+  nova::replay::Player player(bytes_);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> castFile(nullptr, &std::fclose);
+  std::unique_ptr<nova::CastTerminal> cast;
+  if (!castPath_.empty()) {
+    castFile.reset(std::fopen(castPath_.c_str(), "w"));
+    if (!castFile) return fail(castPath_, std::string("cannot be written: ") + std::strerror(errno));
+    const long long started = player.header().started > 0 ? player.header().started : std::time(nullptr);
+    cast = std::make_unique<nova::CastTerminal>(
+        castFile.get(), [&player] { return player.nowMicros(); }, started,
+        "novacaduceus " + player.header().game);
+  }
+  nova::replay::ScreenDigest digest(cast.get());
+  nova::replay::ReplayTerminal terminal(player, digest);
+  nova::replay::ReplayClock clock(player);
+  nova::SilentSpeaker speaker;
+  nova::Console console(terminal, clock, speaker);
+  nova::ScreenFlow flow(console);
+  std::string end;
+  try {
+    try {
+      flow.run();
+    } catch (const nova::ProgramExit& exit) {
+      player.finish(exit.status);
+      end = "the game ended with status " + std::to_string(exit.status) + " after step " +
+            std::to_string(player.stepNumber());
+    }
+  } catch (const nova::replay::ReplayStop& stop) {
+    stop_ = stop;
+    end = stop.message;
+  }
+  for (int row = 1; row <= nova::Screen::rows; ++row) {
+    std::string line;
+    for (int col = 1; col <= nova::Screen::cols; ++col)
+      line += nova::cp437::toUtf8(digest.last().cell(row, col).ch);
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("screens: %llu\ndigest: %s\nend: %s\n", static_cast<unsigned long long>(digest.screens()),
+              digest.digest().c_str(), end.c_str());
+  if (cast && (!cast->good() || std::fflush(castFile.get()) != 0))
+    return fail(castPath_, std::string("cannot be written: ") + std::strerror(errno));
+  if (stop_ && stop_->why == nova::replay::ReplayStop::Why::Diverged) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "novacaduceus: %s: %s\n", nova::shownSafely(replayPath_).c_str(),
+                 stop_->message.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+RecordingSession::Doors RecordingSession::wire(nova::CursesTerminal& terminal, nova::Terminal& keyed,
+                                               nova::Clock& clock, nova::Speaker& speaker) {
+  if (file_) {
+    nova::replay::Header header;
+    header.game = NOVA_VERSION;
+    const auto size = nova::windowSize();
+    if (size) std::tie(header.cols, header.rows) = *size;
+    header.started = std::time(nullptr);
+    recorder_ = std::make_unique<nova::replay::Recorder>(
+        header, [file = file_.get()](std::string_view bytes) { return file->append(bytes); }, clock);
+    recordingClock_ = std::make_unique<nova::replay::RecordingClock>(clock, *recorder_);
+    recordingTerminal_ = std::make_unique<nova::replay::RecordingTerminal>(
+        keyed, *recorder_, [] { return nova::windowSize(); }, size.value_or(std::pair<int, int>{0, 0}));
+    return {*recordingTerminal_, *recordingClock_, speaker};
+  }
+  if (!bytes_.empty()) {
+    player_ = std::make_unique<nova::replay::Player>(bytes_);
+    pace_ = std::make_unique<nova::replay::LivePace>(terminal, clock, speed_);
+    player_->setPace(*pace_);
+    replayClock_ = std::make_unique<nova::replay::ReplayClock>(*player_);
+    replayTerminal_ = std::make_unique<nova::replay::ReplayTerminal>(*player_, terminal);
+    liveSpeaker_ = std::make_unique<nova::replay::LiveSpeaker>(speaker, *pace_, player_->header().clockStart);
+    // The speaker's device opens at the first key of the recording, as in play.
+    if (auto* deferred = dynamic_cast<nova::DeferredSpeaker*>(&speaker)) {
+      replayKeyed_ = std::make_unique<nova::OpenSpeakerOnFirstKey>(*replayTerminal_, *deferred);
+      return {*replayKeyed_, *replayClock_, *liveSpeaker_};
+    }
+    return {*replayTerminal_, *replayClock_, *liveSpeaker_};
+  }
+  return {keyed, clock, speaker};
+}
+
+void RecordingSession::run(nova::ScreenFlow& flow) {
+  try {
+    flow.run();
+  } catch (const nova::replay::ReplayStop& stop) {
+    stop_ = stop;
+    throw nova::ProgramExit{0};
+  }
+}
+
+void RecordingSession::finish(int status) {
+  if (recorder_) recorder_->finish(status);
+  if (player_ && !stop_ && !pace_->ended()) {
+    try {
+      player_->finish(status);
+    } catch (const nova::replay::ReplayStop& stop) {
+      stop_ = stop;
+    }
+  }
+}
+
+int RecordingSession::report(int status) {
+  if (recorder_ && !recorder_->stopped().empty()) {
+    const std::string why = file_->problem().empty() ? recorder_->stopped() : file_->problem();
+    std::fprintf(stderr, "novacaduceus: %s: the recording stopped after %llu bytes: %s\n",
+                 nova::shownSafely(recordPath_).c_str(),
+                 static_cast<unsigned long long>(recorder_->bytesWritten()), why.c_str());
+  }
+  if (!bytes_.empty()) {
+    if (stop_ && stop_->why == nova::replay::ReplayStop::Why::Diverged) {
+      std::fprintf(stderr, "novacaduceus: %s: %s\n", nova::shownSafely(replayPath_).c_str(),
+                   stop_->message.c_str());
+      return 1;
+    }
+    return pace_ && pace_->endStatus() != 0 ? pace_->endStatus() : 0;
+  }
+  return status;
 }
 
 // What the command line asks for, read as GNU programs read theirs: options anywhere, long
@@ -159,21 +427,25 @@ int flushedOutput() {
   return 1;
 }
 
-// The game on the terminal, from its start to its end; the exit status. Throws when the
-// terminal cannot be started (or memory runs out): the terminal is given back on the way.
-int play(nova::SystemClock& clock) {
+// The game on the terminal, from its start to its end, with the doors a recording or a replay
+// asks for; the exit status. Throws when the terminal cannot be started (or memory runs out):
+// the terminal is given back on the way.
+int play(nova::SystemClock& clock, RecordingSession& recording) {
   nova::CursesTerminal terminal;
   // No audio is loaded to start: the speaker opens its device once the first key has come.
   const auto speaker = nova::makeDeferredSpeaker([&terminal] { terminal.bell(); });
   nova::OpenSpeakerOnFirstKey keyed(terminal, *speaker);
-  nova::Console console(keyed, clock, *speaker);
+  const auto doors = recording.wire(terminal, keyed, clock, *speaker);
+  nova::Console console(doors.terminal, doors.clock, doors.speaker);
   nova::ScreenFlow flow(console);
+  int status = 0;
   try {
-    flow.run();
+    recording.run(flow);
   } catch (const nova::ProgramExit& exit) {
-    return exit.status;
+    status = exit.status;
   }
-  return 0;
+  recording.finish(status);
+  return status;
 }
 
 }  // namespace
@@ -181,6 +453,9 @@ int play(nova::SystemClock& clock) {
 int main(int argc, char** argv) {
   // Before anything opens a descriptor of its own, which could otherwise land on a closed one.
   nova::openClosedStandardDescriptors();
+  RecordingSession recording;
+  if (const auto wrong = recording.takeOptions(argc, argv)) return *wrong;
+  if (recording.active() && recording.headless()) return recording.runHeadless();
   // The arguments are read before anything touches the terminal, so these work anywhere.
   switch (readCommandLine(argc, argv)) {
     case Asked::Help:
@@ -205,7 +480,7 @@ int main(int argc, char** argv) {
   {
     const nova::QuietStandardError quiet;
     try {
-      status = play(clock);
+      status = play(clock, recording);
     } catch (const std::exception&) {
       failure = std::current_exception();
     }
@@ -222,7 +497,7 @@ int main(int argc, char** argv) {
     }
   }
   nova::CursesTerminal::endBySignal();
-  return status;
+  return failure ? status : recording.report(status);
 }
 
 #endif  // __EMSCRIPTEN__

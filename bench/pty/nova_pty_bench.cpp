@@ -32,6 +32,14 @@ const char* gamePath() {
   const char* other = std::getenv("NOVA_PTY_BENCH_GAME");
   return other != nullptr && *other != '\0' ? other : NOVA_GAME;
 }
+// Arguments for the game measured, separated by blanks: NOVA_PTY_BENCH_ARGS="--record FILE"
+// measures a game being recorded.
+std::vector<std::string> gameArgs() {
+  std::vector<std::string> args;
+  std::istringstream words(std::getenv("NOVA_PTY_BENCH_ARGS") ? std::getenv("NOVA_PTY_BENCH_ARGS") : "");
+  for (std::string word; words >> word;) args.push_back(word);
+  return args;
+}
 }  // namespace
 
 namespace {
@@ -55,8 +63,8 @@ struct Program {
   const char* path;
   PtyOptions options;
 };
-const Program game{gamePath(), {.env = {"NOVACADUCEUS_SOUND"}}};
-const Program silentGame{gamePath(), {}};
+const Program game{gamePath(), {.env = {"NOVACADUCEUS_SOUND"}, .args = gameArgs()}};
+const Program silentGame{gamePath(), {.args = gameArgs()}};
 const Program plainTitle{NOVA_PLAIN_TITLE, {}};
 const Program plainMarquee{NOVA_PLAIN_TITLE, {.args = {"--marquee"}}};
 

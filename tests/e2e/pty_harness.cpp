@@ -515,7 +515,8 @@ bool PtySession::modesRestored() const {
          (now.c_iflag & ICRNL) == (modesAtStart_.c_iflag & ICRNL);
 }
 
-PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env, Millis timeout) {
+PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env, Millis timeout,
+                  const std::vector<std::string>& args) {
   int terminalMaster = -1, terminalSlave = -1;
   if (in == Stream::Terminal || out == Stream::Terminal) {
     winsize size{};
@@ -543,6 +544,7 @@ PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env, Mi
 
   std::vector<std::string> environment = environmentFor("xterm-256color", env);
   std::vector<std::string> argv = {NOVA_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
   auto envp = pointersTo(environment);
   auto argp = pointersTo(argv);
 

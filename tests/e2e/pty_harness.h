@@ -172,7 +172,7 @@ struct PlainRun {
   std::string err;  // standard error, always a pipe
 };
 PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env = {},
-                  Millis timeout = defaultTimeout);
+                  Millis timeout = defaultTimeout, const std::vector<std::string>& args = {});
 
 // A PC colour 0-15 for a terminal's colour index (256-colour, or one of the 16 ANSI colours
 // with bold standing for bright on 8-colour terminals); -1 for an index outside the tables.

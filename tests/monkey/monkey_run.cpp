@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/fault.h"
 #include "flow/screen_flow.h"
+#include "replay/recorder.h"
 
 namespace nova::monkey {
 
@@ -15,6 +16,8 @@ constexpr std::int64_t microsPerDay = 86400LL * 1000000;
 constexpr std::string_view hitAnyKey = "Hit any key to return to system";
 
 std::string idName(ScreenId id) { return std::string(screenName(id)); }
+
+void playRecordedGame(Monkey& monkey, Terminal& terminal, Clock& clock, MonkeyReport& report);
 
 // Status 1 is the error procedure: its prompt on the screen, after "*Break*" (and only when a
 // break key was typed) or after the fault's message and the stage it arose in.
@@ -31,7 +34,30 @@ void checkErrorEnd(const Monkey& monkey, const Screen& screen, ScreenId where, s
 }
 
 void playGame(Monkey& monkey, test::VirtualClock& clock, MonkeyReport& report) {
-  Console console(monkey, clock, monkey);
+  // Each game is recorded at the doors, as --record would: a broken rule hands over its game.
+  std::string recording;
+  replay::Header header;
+  header.game = "monkey";
+  replay::Recorder recorder(
+      header,
+      [&recording](std::string_view bytes) {
+        recording += bytes;
+        return true;
+      },
+      clock);
+  replay::RecordingClock recordedClock(clock, recorder);
+  replay::RecordingTerminal recordedTerminal(monkey, recorder);
+  try {
+    playRecordedGame(monkey, recordedTerminal, recordedClock, report);
+  } catch (...) {  // a broken rule, or the end of the key budget
+    recorder.flush();
+    report.lastGameRecording = std::move(recording);
+    throw;
+  }
+}
+
+void playRecordedGame(Monkey& monkey, Terminal& terminal, Clock& clock, MonkeyReport& report) {
+  Console console(terminal, clock, monkey);
   ScreenFlow flow(console);
   monkey.startGame(flow.mission());
   ++report.games;

@@ -22,6 +22,9 @@ struct MonkeyReport {
   std::int64_t virtualMicros = 0;
   MonkeyStats stats;
   std::optional<std::string> failure;
+  // The recording of the game the run stopped in (the one that broke a rule, or the last),
+  // up to the moment it stopped: novacaduceus --replay FILE --check replays it.
+  std::string lastGameRecording;
 
   bool reachedEverything() const;
   // The screens never reached, by name, separated by blanks.

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <functional>
 
+#include "console/console.h"
 #include "console/screen.h"
 #include "console/value_of.h"
+#include "flow/screen_flow.h"
 #include "mission/mission_state.h"
 #include "monkey/monkey_run.h"
 #include "monkey/sensible_answers.h"
+#include "replay/player.h"
+#include "replay/recording.h"
 
 namespace nova::monkey {
 namespace {
@@ -36,6 +40,31 @@ TEST(MonkeyRun, SameSeedAndKeysReplayTheSameRun) {
   EXPECT_EQ(first.stats, again.stats);
   EXPECT_EQ(first.virtualMicros, again.virtualMicros);
   EXPECT_EQ(first.startMicrosOfDay, again.startMicrosOfDay);
+}
+
+TEST(MonkeyRun, TheGameItStoppedInComesAsARecording) {
+  const MonkeyReport report = runMonkey(fixedSeed + 2, 5000);
+  ASSERT_FALSE(report.lastGameRecording.empty());
+  EXPECT_EQ(replay::validate(report.lastGameRecording), "");
+  // Replayed on the recording's doors, the game asks for every recorded answer in order, up to
+  // where the run stopped.
+  replay::Player player(report.lastGameRecording);
+  replay::ScreenDigest digest;
+  replay::ReplayTerminal terminal(player, digest);
+  replay::ReplayClock clock(player);
+  test::RecordingSpeaker speaker;
+  Console console(terminal, clock, speaker);
+  ScreenFlow flow(console);
+  std::optional<replay::ReplayStop> stop;
+  try {
+    flow.run();
+  } catch (const replay::ReplayStop& s) {
+    stop = s;
+  } catch (const ProgramExit&) {
+  }
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->why, replay::ReplayStop::Why::RecordingEnds) << stop->message;
+  EXPECT_GT(digest.screens(), 0u);
 }
 
 TEST(MonkeyChecks, AFailureNamesSeedKeyIndexAndScreen) {

@@ -1,6 +1,8 @@
 // The whole game on the headless console, played by keys from the input at times from the input.
 //
 // NOVA_FUZZ_TRACE=1 lists the screens as they come and shows the last one.
+// NOVA_FUZZ_RECORD=FILE records the run at the game's doors, each step as it is taken, so that
+// a failing input is handed over as a recording: novacaduceus --replay FILE --check.
 //
 // Input: three bytes for the time of day the run starts (b0 % 4 == 0: in the last minute before
 // midnight, so that the first waits cross it), then keys, each arriving 30 ms after the one
@@ -32,6 +34,7 @@
 #include "console/keys.h"
 #include "flow/screen_flow.h"
 #include "fuzz/fuzz_support.h"
+#include "replay/recorder.h"
 #include "support/headless.h"
 
 namespace {
@@ -248,7 +251,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nova::test::VirtualClock clock(script.startOfDay);
   ScriptedTerminal terminal(clock, std::move(script.keys));
   SilentSpeaker speaker;
-  nova::Console console(terminal, clock, speaker);
+  // Recorded, when asked, through doors that pass every call on unchanged.
+  static const char* recordTo = std::getenv("NOVA_FUZZ_RECORD");
+  std::FILE* recordFile = recordTo ? std::fopen(recordTo, "wb") : nullptr;
+  nova::replay::Header header;
+  header.game = "fuzz";
+  nova::replay::Recorder recorder(
+      header,
+      [recordFile](std::string_view bytes) {
+        return recordFile && std::fwrite(bytes.data(), 1, bytes.size(), recordFile) == bytes.size() &&
+               std::fflush(recordFile) == 0;
+      },
+      clock);
+  recorder.writeEachStep();
+  nova::replay::RecordingClock recordedClock(clock, recorder);
+  nova::replay::RecordingTerminal recordedTerminal(terminal, recorder);
+  nova::Terminal& doorTerminal = recordFile ? static_cast<nova::Terminal&>(recordedTerminal) : terminal;
+  nova::Clock& doorClock = recordFile ? static_cast<nova::Clock&>(recordedClock) : clock;
+  nova::Console console(doorTerminal, doorClock, speaker);
   nova::ScreenFlow flow(console);
 
   // ScreenFlow::run's loop, a step at a time, so that every transition can be checked.
@@ -275,6 +295,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "%9.2f s  exit status %d\n", clock.elapsedSeconds(), status);
     for (int row = 1; row <= nova::Screen::rows; ++row)
       std::fprintf(stderr, "|%s|\n", console.screen().rowText(row).c_str());
+  }
+  if (recordFile) {
+    recorder.finish(status);
+    std::fclose(recordFile);
   }
   checkEnd(console, status);
   return 0;

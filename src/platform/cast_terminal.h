@@ -1,0 +1,54 @@
+// A terminal that is a file: every screen shown becomes an event of an asciicast (version 2,
+// JSON lines), written as the bytes an xterm-256 terminal of 80x25 would be sent to show it,
+// with only the changed cells drawn, colours and cursor included, at the time `now` gives.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "console/devices.h"
+#include "console/screen.h"
+
+namespace nova {
+
+class CastTerminal : public Terminal {
+ public:
+  // Writes the header at once. `now` is the time of a screen, in microseconds from the start;
+  // `startedAt` the cast's Unix timestamp.
+  CastTerminal(std::FILE* out, std::function<std::int64_t()> now, long long startedAt,
+               const std::string& title);
+
+  void present(const Screen& screen, CursorShape cursor) override;
+  WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }
+  void bell() override { event("\a"); }
+
+  // True while every write has succeeded.
+  bool good() const { return good_; }
+
+  // The bytes that take a terminal from showing `shown` (with the cursor shown as `shownCursor`
+  // at the same place) to `screen`. `full` draws every cell.
+  struct Shown {
+    std::array<Cell, Screen::rows * Screen::cols> cells{};
+    CursorShape cursor = CursorShape::Hidden;
+    int cursorRow = 0, cursorCol = 0;
+    bool any = false;  // nothing shown yet
+  };
+  static std::string update(Shown& shown, const Screen& screen, CursorShape cursor);
+  // The cursor's part of it, after the cells: `drew` when cells were drawn (and the terminal's
+  // cursor moved with them).
+  static std::string updateCursor(Shown& shown, const Screen& screen, CursorShape cursor, bool drew);
+
+ private:
+  void event(const std::string& text);
+
+  std::FILE* out_;
+  std::function<std::int64_t()> now_;
+  Shown shown_;
+  bool good_ = true;
+};
+
+}  // namespace nova

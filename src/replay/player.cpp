@@ -1,0 +1,179 @@
+#include "replay/player.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "console/keys.h"
+
+namespace nova::replay {
+
+namespace {
+
+Reader openWhole(std::string_view bytes) {
+  std::string problem;
+  auto reader = Reader::open(bytes, problem);
+  if (!reader) throw ReplayStop{ReplayStop::Why::Diverged, problem};
+  return *reader;
+}
+
+// How long the pace waits for the viewer's keys at a time, so that it notices the end of a
+// pause, and redraws a resized window, without delay.
+constexpr std::int64_t listenMicros = 100000;
+
+}  // namespace
+
+// ---- Player ----------------------------------------------------------------------------
+
+Player::Player(std::string_view bytes) : reader_(openWhole(bytes)) {}
+
+std::optional<Step> Player::nextAsked() {
+  for (;;) {
+    auto step = reader_.next();
+    if (!step || step->kind != StepKind::Window) return step;
+  }
+}
+
+Step Player::take(StepKind asked) {
+  auto step = nextAsked();
+  if (!step) {
+    throw ReplayStop{
+        ReplayStop::Why::RecordingEnds,
+        "the recording stops after step " + std::to_string(reader_.stepNumber()) + ", before the game's end"};
+  }
+  if (step->kind != asked) {
+    std::string message = "step " + std::to_string(reader_.stepNumber()) + ": the game asked for " +
+                          std::string(describe(asked)) + " where ";
+    message += step->kind == StepKind::End ? "the recording has the game's end"
+                                           : std::string(describe(step->kind)) + " was recorded";
+    throw ReplayStop{ReplayStop::Why::Diverged, message};
+  }
+  std::int64_t at = now_;
+  if (step->kind == StepKind::Wait) at = step->atMillis * 1000;
+  if (step->kind == StepKind::Monotonic) at = step->value - header().clockStart;
+  now_ = std::max(now_, at);
+  if (step->kind == StepKind::Wait || step->kind == StepKind::Monotonic) pace_->until(at);
+  return *step;
+}
+
+void Player::finish(int status) {
+  const auto step = nextAsked();
+  if (!step) return;  // cut short at the very end, before its last step could be written
+  const std::string where = "step " + std::to_string(reader_.stepNumber()) + ": the game ended with status " +
+                            std::to_string(status) + " where ";
+  if (step->kind != StepKind::End)
+    throw ReplayStop{ReplayStop::Why::Diverged, where + std::string(describe(step->kind)) + " was recorded"};
+  if (step->value != status)
+    throw ReplayStop{ReplayStop::Why::Diverged,
+                     where + "status " + std::to_string(step->value) + " was recorded"};
+}
+
+// ---- The doors -------------------------------------------------------------------------
+
+std::int32_t ReplayClock::hundredthsOfDay() {
+  return static_cast<std::int32_t>(player_.take(StepKind::TimeOfDay).value);
+}
+
+std::int64_t ReplayClock::monotonicMicros() { return player_.take(StepKind::Monotonic).value; }
+
+void ReplayClock::sleepUntil(std::int64_t when) { player_.pace().until(when - player_.header().clockStart); }
+
+void ReplayTerminal::present(const Screen& screen, CursorShape cursor) {
+  view_.present(screen, cursor);
+  player_.pace().shown(screen, cursor);
+}
+
+WaitResult ReplayTerminal::wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& keys) {
+  Pace& pace = player_.pace();
+  if (!pace.ended()) {
+    Step step = player_.take(StepKind::Wait);
+    if (!pace.ended()) {
+      keys.insert(keys.end(), std::make_move_iterator(step.keys.begin()),
+                  std::make_move_iterator(step.keys.end()));
+      return {step.endRequested, step.exitStatus};
+    }
+  }
+  const auto* live = dynamic_cast<const LivePace*>(&pace);
+  return {true, live != nullptr ? live->endStatus() : 0};
+}
+
+// ---- The recorded pace -----------------------------------------------------------------
+
+LivePace::LivePace(Terminal& viewer, Clock& clock, double speed)
+    : viewer_(viewer), clock_(clock), speed_(speed), start_(clock.monotonicMicros()) {}
+
+std::int64_t LivePace::realMicros(std::int64_t micros) const {
+  return start_ + static_cast<std::int64_t>(static_cast<double>(micros) / speed_) + pausedFor_;
+}
+
+void LivePace::until(std::int64_t micros) {
+  while (!ended_) {
+    const std::int64_t now = clock_.monotonicMicros();
+    const std::int64_t left = realMicros(micros) - now;
+    if (!paused_ && left <= 0) return;
+    listen(paused_ ? listenMicros : std::min(left, listenMicros));
+  }
+}
+
+void LivePace::listen(std::int64_t micros) {
+  if (screen_ != nullptr) viewer_.present(*screen_, cursor_);
+  const std::int64_t before = clock_.monotonicMicros();
+  const WaitResult result = viewer_.wait(micros, keys_);
+  if (paused_) pausedFor_ += clock_.monotonicMicros() - before;
+  if (result.endRequested) {
+    ended_ = true;
+    endStatus_ = result.exitStatus;
+  }
+  for (const std::string& key : keys_) {
+    if (keys::isEscape(key) || key == "q" || key == "Q") ended_ = true;
+    if (key == " ") paused_ = !paused_;
+  }
+  keys_.clear();
+}
+
+void LiveSpeaker::play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) {
+  const auto duration = static_cast<std::int64_t>(static_cast<double>(durationMicros) / pace_.speed());
+  speaker_.play(frequency, pace_.realMicros(startMicros - clockStart_), duration);
+}
+
+// ---- Digest of the screens -------------------------------------------------------------
+
+namespace {
+constexpr std::uint64_t fnvPrime = 0x100000001b3ULL;
+void mix(std::uint64_t& hash, std::uint64_t byte) { hash = (hash ^ (byte & 0xff)) * fnvPrime; }
+}  // namespace
+
+void ScreenDigest::present(const Screen& screen, CursorShape cursor) {
+  if (next_ != nullptr) next_->present(screen, cursor);
+  if (screen.version() == lastVersion_ && cursor == lastCursor_) return;
+  lastVersion_ = screen.version();
+  lastCursor_ = cursor;
+  std::uint64_t frame = 0xcbf29ce484222325ULL;
+  for (int row = 1; row <= Screen::rows; ++row) {
+    for (int col = 1; col <= Screen::cols; ++col) {
+      const Cell cell = screen.cell(row, col);
+      mix(frame, cell.ch);
+      mix(frame, cell.fg | (cell.bg << 4));
+      mix(frame, cell.blink ? 1 : 0);
+    }
+  }
+  mix(frame, static_cast<std::uint64_t>(screen.border()));
+  mix(frame, static_cast<std::uint64_t>(cursor));
+  if (cursor != CursorShape::Hidden) {
+    mix(frame, static_cast<std::uint64_t>(screen.cursorRow()));
+    mix(frame, static_cast<std::uint64_t>(screen.cursorCol()));
+  }
+  if (screens_ > 0 && frame == lastFrame_) return;  // shown again unchanged
+  lastFrame_ = frame;
+  last_ = screen;
+  ++screens_;
+  for (int shift = 0; shift < 64; shift += 8) mix(hash_, frame >> shift);
+}
+
+std::string ScreenDigest::digest() const {
+  std::array<char, 17> text{};
+  std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(hash_));
+  return text.data();
+}
+
+}  // namespace nova::replay

@@ -1,0 +1,91 @@
+#include "replay/recorder.h"
+
+namespace nova::replay {
+
+namespace {
+// Steps gathered before they are written out even without a blocking wait.
+constexpr std::size_t flushBytes = 4096;
+constexpr std::int64_t quietStartMicros = 500000;
+
+Header startingAt(Header header, std::int64_t clockStart) {
+  header.clockStart = clockStart;
+  return header;
+}
+}  // namespace
+
+Recorder::Recorder(const Header& header, RecordingOutput output, Clock& stamps)
+    : stamps_(stamps),
+      start_(stamps.monotonicMicros()),
+      encoder_(startingAt(header, start_)),
+      output_(std::move(output)) {}
+
+void Recorder::wait(const WaitResult& result, const std::deque<std::string>& keys, std::size_t from) {
+  if (finished_) return;
+  const std::int64_t millis = (stamps_.monotonicMicros() - start_) / 1000;
+  encoder_.wait(millis, result.endRequested, result.exitStatus, keys, from);
+  if (eager_ || from < keys.size() || result.endRequested || encoder_.bytes().size() >= flushBytes) flush();
+}
+
+void Recorder::flushBeforeWait() {
+  if (!eager_ && stamps_.monotonicMicros() - start_ < quietStartMicros) return;
+  flush();
+}
+
+void Recorder::finish(int status) {
+  if (finished_) return;
+  encoder_.end(status);
+  flush();
+  finished_ = true;
+}
+
+void Recorder::flush() {
+  std::string& bytes = encoder_.bytes();
+  if (bytes.empty()) return;
+  if (stopped_.empty()) {
+    if (written_ + bytes.size() > maxRecordingBytes) {
+      stopped_ = "the recording reached the " + std::to_string(maxRecordingBytes >> 20) +
+                 " MiB a recording may be, and stopped there";
+    } else if (!output_(bytes)) {
+      if (stopped_.empty()) stopped_ = "the recording could not be written on";
+    } else {
+      written_ += bytes.size();
+    }
+  }
+  bytes.clear();
+}
+
+std::int32_t RecordingClock::hundredthsOfDay() {
+  const std::int32_t hundredths = clock_.hundredthsOfDay();
+  recorder_.timeOfDay(hundredths);
+  return hundredths;
+}
+
+std::int64_t RecordingClock::monotonicMicros() {
+  const std::int64_t micros = clock_.monotonicMicros();
+  recorder_.monotonic(micros);
+  return micros;
+}
+
+RecordingTerminal::RecordingTerminal(Terminal& terminal, Recorder& recorder, WindowSize windowSize,
+                                     std::pair<int, int> startSize)
+    : terminal_(terminal),
+      recorder_(recorder),
+      windowSize_(std::move(windowSize)),
+      size_(std::move(startSize)) {}
+
+WaitResult RecordingTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
+  // Everything so far goes out before the game may sleep: that is when a signal finds it.
+  if (timeoutMicros != 0) recorder_.flushBeforeWait();
+  const std::size_t from = keys.size();
+  const WaitResult result = terminal_.wait(timeoutMicros, keys);
+  recorder_.wait(result, keys, from);
+  if (timeoutMicros != 0 && windowSize_) {
+    if (const auto size = windowSize_(); size && *size != size_) {
+      size_ = *size;
+      recorder_.window(size->first, size->second);
+    }
+  }
+  return result;
+}
+
+}  // namespace nova::replay

@@ -1,0 +1,108 @@
+// Recording at the doors: a Clock and a Terminal that pass every call through to the real
+// ones and store what they answered, in order, as the game goes. Nothing the game draws is
+// stored; the game is a function of these answers, so they are all a replay needs.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "console/devices.h"
+#include "replay/recording.h"
+
+namespace nova::replay {
+
+// Where the recording's bytes go as it grows: true when all of them were written. After the
+// first false nothing more is handed over.
+using RecordingOutput = std::function<bool(std::string_view bytes)>;
+
+// The steps of one recording, written out at every key wait that may block (after the first
+// half second), after every wait that brought keys, and at the end, so that a game cut short by
+// a signal or a crash leaves a recording of whole steps up to that moment.
+class Recorder {
+ public:
+  // `stamps` is the real clock whose monotonic timeline times the waits; it is not recorded.
+  Recorder(const Header& header, RecordingOutput output, Clock& stamps);
+  ~Recorder() = default;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+  Recorder(Recorder&&) = delete;
+  Recorder& operator=(Recorder&&) = delete;
+
+  void timeOfDay(std::int32_t hundredths) {
+    encoder_.timeOfDay(hundredths);
+    if (eager_) flush();
+  }
+  void monotonic(std::int64_t micros) {
+    encoder_.monotonic(micros);
+    if (eager_) flush();
+  }
+  void wait(const WaitResult& result, const std::deque<std::string>& keys, std::size_t from);
+  void window(int cols, int rows) { encoder_.window(cols, rows); }
+  // The game ended with `status`: the last step, written out at once. Nothing after it.
+  void finish(int status);
+  void flush();
+  // Before a key wait that may block: flush(), except in the first half second, while the game
+  // draws its first screens, which the first write (and the file's emptying) must not hold up.
+  void flushBeforeWait();
+  // Every step written out as it is taken, for a run that may crash at any moment (a fuzz
+  // target's); otherwise steps go out in the batches above.
+  void writeEachStep() { eager_ = true; }
+
+  // Why the recording stopped before the game did (the output failed, or the recording
+  // reached maxRecordingBytes); empty while it goes on.
+  const std::string& stopped() const { return stopped_; }
+  void noteProblem(std::string why) { stopped_ = std::move(why); }
+  std::uint64_t steps() const { return encoder_.steps(); }
+  std::uint64_t bytesWritten() const { return written_; }
+
+ private:
+  Clock& stamps_;
+  std::int64_t start_;  // the monotonic clock at the start: the recording's timeline begins there
+  Encoder encoder_;
+  RecordingOutput output_;
+  std::uint64_t written_ = 0;
+  std::string stopped_;
+  bool finished_ = false;
+  bool eager_ = false;
+};
+
+// The clock, recorded. microsToNextHundredth is not stored: it only sets how long the next
+// key wait may take, and what that wait brings is stored itself.
+class RecordingClock : public Clock {
+ public:
+  RecordingClock(Clock& clock, Recorder& recorder) : clock_(clock), recorder_(recorder) {}
+  std::int32_t hundredthsOfDay() override;
+  std::int64_t microsToNextHundredth() override { return clock_.microsToNextHundredth(); }
+  std::int64_t monotonicMicros() override;
+  void sleepUntil(std::int64_t when) override { clock_.sleepUntil(when); }
+
+ private:
+  Clock& clock_;
+  Recorder& recorder_;
+};
+
+// The terminal, recorded: the keys each wait brought and an end request; and, where
+// `windowSize` tells it, the window's size whenever it has changed after a wait.
+class RecordingTerminal : public Terminal {
+ public:
+  using WindowSize = std::function<std::optional<std::pair<int, int>>()>;  // columns, rows
+  RecordingTerminal(Terminal& terminal, Recorder& recorder, WindowSize windowSize = {},
+                    std::pair<int, int> startSize = {0, 0});
+
+  void present(const Screen& screen, CursorShape cursor) override { terminal_.present(screen, cursor); }
+  WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
+  void bell() override { terminal_.bell(); }
+
+ private:
+  Terminal& terminal_;
+  Recorder& recorder_;
+  WindowSize windowSize_;
+  std::pair<int, int> size_;
+};
+
+}  // namespace nova::replay

@@ -1,0 +1,455 @@
+#include "replay/recording.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace nova::replay {
+
+namespace {
+
+// Step codes (docs/recording-format.md). The two commonest steps fit in one byte: a clock
+// reading a little after the one before, and a wait that brought nothing.
+constexpr unsigned timeOfDayShort = 0x00;  // 0x00-0x3f: the previous reading plus 0-63 hundredths
+constexpr unsigned timeOfDayShortLast = 0x3f;
+constexpr unsigned waitShort = 0x40;  // 0x40-0xbe: nothing arrived, 0-126 ms after the previous wait
+constexpr unsigned waitShortLast = 0xbe;
+constexpr unsigned waitLong = 0xbf;       // nothing arrived; varint milliseconds
+constexpr unsigned timeOfDayLong = 0xc0;  // signed varint: change from the previous reading
+constexpr unsigned monotonicCode = 0xc1;  // signed varint: change from the previous reading
+constexpr unsigned waitKeys = 0xc2;       // varint ms, varint count (1 or more), the keys
+constexpr unsigned waitEnd = 0xc3;        // varint ms, varint status, varint count, the keys
+constexpr unsigned windowCode = 0xc4;     // varint columns, varint rows
+constexpr unsigned endCode = 0xc5;        // varint status
+
+constexpr std::int32_t hundredthsPerDay = 8'640'000;
+constexpr std::int64_t maxMonotonic = std::int64_t{1} << 62;
+constexpr std::int64_t maxMillis = std::int64_t{1} << 50;
+constexpr int maxWindowSide = 65535;
+constexpr std::size_t maxHeaderBytes = 4096;
+
+void putVarint(std::string& out, std::uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+void putSigned(std::string& out, std::int64_t v) {
+  const auto u = static_cast<std::uint64_t>(v);
+  putVarint(out, (u << 1) ^ (v < 0 ? ~std::uint64_t{0} : 0));
+}
+
+void putKeys(std::string& out, const std::deque<std::string>& keys, std::size_t from) {
+  putVarint(out, keys.size() - from);
+  for (std::size_t i = from; i < keys.size(); ++i) {
+    putVarint(out, keys[i].size());
+    out += keys[i];
+  }
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text.substr(0, 40)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte < 127) {
+      out += c;
+    } else {
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\x%02x", byte);
+      out += escaped.data();
+    }
+  }
+  return out + (text.size() > 40 ? "...\"" : "\"");
+}
+
+std::optional<std::int64_t> number(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+struct HeaderLines {
+  bool game = false;
+  bool window = false;
+  bool clock = false;
+};
+
+// One "name value" line of the header into `header`; false, with `problem`, when it is corrupt.
+bool readHeaderLine(std::string_view line, Header& header, HeaderLines& seen, std::string& problem) {
+  const std::size_t space = line.find(' ');
+  const std::string_view name = line.substr(0, space);
+  const std::string_view value =
+      space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+  if (name == "game") {
+    header.game = std::string(value);
+    seen.game = true;
+  } else if (name == "window") {
+    const std::size_t x = value.find('x');
+    const auto cols = number(value.substr(0, x));
+    const auto rows = x == std::string_view::npos ? std::nullopt : number(value.substr(x + 1));
+    if (!cols || !rows || *cols < 0 || *rows < 0 || *cols > maxWindowSide || *rows > maxWindowSide) {
+      problem = "corrupt header: the window " + quoted(value) + " is not COLUMNSxROWS";
+      return false;
+    }
+    header.cols = static_cast<int>(*cols);
+    header.rows = static_cast<int>(*rows);
+    seen.window = true;
+  } else if (name == "clock") {
+    const auto clock = number(value);
+    if (!clock || *clock < 0 || *clock > maxMonotonic) {
+      problem = "corrupt header: the clock " + quoted(value) + " is not a time in microseconds";
+      return false;
+    }
+    header.clockStart = *clock;
+    seen.clock = true;
+  } else if (name == "started") {
+    const auto started = number(value);
+    if (started && *started > 0) header.started = *started;
+  }
+  // Other lines are notes a later version of this format may add; they change nothing here.
+  return true;
+}
+
+}  // namespace
+
+std::string_view describe(StepKind kind) {
+  switch (kind) {
+    case StepKind::TimeOfDay: return "a clock reading";
+    case StepKind::Monotonic: return "a reading of the tone clock";
+    case StepKind::Wait: return "a key wait";
+    case StepKind::Window: return "a window size";
+    case StepKind::End: return "the end of the game";
+  }
+  return "a step";
+}
+
+// ---- Encoder ---------------------------------------------------------------------------
+
+Encoder::Encoder(const Header& header) : lastMonotonic_(header.clockStart) {
+  bytes_ += formatName;
+  bytes_ += ' ' + std::to_string(formatVersion) + '\n';
+  bytes_ += "game " + header.game + '\n';
+  bytes_ += "window " + std::to_string(header.cols) + 'x' + std::to_string(header.rows) + '\n';
+  bytes_ += "clock " + std::to_string(header.clockStart) + '\n';
+  if (header.started > 0) bytes_ += "started " + std::to_string(header.started) + '\n';
+  bytes_ += '\n';
+}
+
+void Encoder::timeOfDay(std::int32_t hundredths) {
+  const std::int64_t change = std::int64_t{hundredths} - lastTimeOfDay_;
+  if (change >= 0 && change <= timeOfDayShortLast - timeOfDayShort) {
+    bytes_.push_back(static_cast<char>(timeOfDayShort + change));
+  } else {
+    bytes_.push_back(static_cast<char>(timeOfDayLong));
+    putSigned(bytes_, change);
+  }
+  lastTimeOfDay_ = hundredths;
+  ++steps_;
+}
+
+void Encoder::monotonic(std::int64_t micros) {
+  bytes_.push_back(static_cast<char>(monotonicCode));
+  putSigned(bytes_, micros - lastMonotonic_);
+  lastMonotonic_ = micros;
+  ++steps_;
+}
+
+void Encoder::wait(std::int64_t atMillis, bool endRequested, int exitStatus,
+                   const std::deque<std::string>& keys, std::size_t from) {
+  // The timeline never runs backwards, whatever the caller measured.
+  const std::int64_t millis = atMillis > lastWaitMillis_ ? atMillis - lastWaitMillis_ : 0;
+  lastWaitMillis_ += millis;
+  if (endRequested) {
+    bytes_.push_back(static_cast<char>(waitEnd));
+    putVarint(bytes_, static_cast<std::uint64_t>(millis));
+    putVarint(bytes_, static_cast<std::uint64_t>(exitStatus & 0xff));
+    putKeys(bytes_, keys, from);
+  } else if (from < keys.size()) {
+    bytes_.push_back(static_cast<char>(waitKeys));
+    putVarint(bytes_, static_cast<std::uint64_t>(millis));
+    putKeys(bytes_, keys, from);
+  } else if (millis <= waitShortLast - waitShort) {
+    bytes_.push_back(static_cast<char>(waitShort + millis));
+  } else {
+    bytes_.push_back(static_cast<char>(waitLong));
+    putVarint(bytes_, static_cast<std::uint64_t>(millis));
+  }
+  ++steps_;
+}
+
+void Encoder::window(int cols, int rows) {
+  bytes_.push_back(static_cast<char>(windowCode));
+  putVarint(bytes_, static_cast<std::uint64_t>(cols));
+  putVarint(bytes_, static_cast<std::uint64_t>(rows));
+  ++steps_;
+}
+
+void Encoder::end(int status) {
+  bytes_.push_back(static_cast<char>(endCode));
+  putVarint(bytes_, static_cast<std::uint64_t>(status & 0xff));
+  ++steps_;
+}
+
+// ---- Reader ----------------------------------------------------------------------------
+
+std::optional<Reader> Reader::open(std::string_view bytes, std::string& problem) {
+  Reader reader(bytes);
+  Header& fields = reader.header_;
+  if (bytes.empty()) {
+    problem = "empty: not a recording";
+    return std::nullopt;
+  }
+  const std::size_t headerEnd = bytes.substr(0, maxHeaderBytes).find("\n\n");
+  const std::size_t firstLineEnd = bytes.find('\n');
+  const std::string_view first = bytes.substr(0, firstLineEnd == std::string_view::npos ? 40 : firstLineEnd);
+  if (first.substr(0, formatName.size() + 1) != std::string(formatName) + ' ') {
+    problem = "not a recording: it begins " + quoted(first) + ", not \"" + std::string(formatName) + "\"";
+    return std::nullopt;
+  }
+  const auto version = number(first.substr(formatName.size() + 1));
+  if (!version || *version < 1) {
+    problem = "not a recording: the format version " + quoted(first.substr(formatName.size() + 1)) +
+              " is not a number";
+    return std::nullopt;
+  }
+  if (*version > formatVersion) {
+    problem = "recorded in format version " + std::to_string(*version) + ", newer than the version " +
+              std::to_string(formatVersion) + " this game reads";
+    return std::nullopt;
+  }
+  if (headerEnd == std::string_view::npos) {
+    problem = "truncated or corrupt header: no empty line ends it within its first " +
+              std::to_string(maxHeaderBytes) + " bytes";
+    return std::nullopt;
+  }
+  fields.version = static_cast<int>(*version);
+  HeaderLines seen;
+  std::string_view rest = bytes.substr(firstLineEnd + 1, headerEnd - firstLineEnd);
+  while (!rest.empty()) {
+    const std::size_t lineEnd = rest.find('\n');
+    const std::string_view line = rest.substr(0, lineEnd);
+    rest.remove_prefix(lineEnd + 1);
+    if (!readHeaderLine(line, fields, seen, problem)) return std::nullopt;
+  }
+  const char* missing = !seen.game ? "game" : !seen.window ? "window" : !seen.clock ? "clock" : nullptr;
+  if (missing != nullptr) {
+    problem = std::string("corrupt header: it has no \"") + missing + "\" line";
+    return std::nullopt;
+  }
+  reader.at_ = headerEnd + 2;
+  reader.lastMonotonic_ = fields.clockStart;
+  return reader;
+}
+
+bool Reader::fail(const std::string& what) {
+  problem_ = "step " + std::to_string(steps_) + ": " + what;
+  at_ = bytes_.size();
+  return false;
+}
+
+std::optional<std::uint64_t> Reader::varint(const char* what) {
+  std::uint64_t value = 0;
+  for (int shift = 0; shift < 63; shift += 7) {
+    if (at_ >= bytes_.size()) {
+      fail(std::string("truncated: the file ends inside ") + what);
+      return std::nullopt;
+    }
+    const auto byte = static_cast<unsigned char>(bytes_[at_++]);
+    value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+    if ((byte & 0x80) == 0) return value;
+  }
+  fail(std::string("corrupt: ") + what + " is longer than any number a recording holds");
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> Reader::signedVarint(const char* what) {
+  const auto u = varint(what);
+  if (!u) return std::nullopt;
+  return static_cast<std::int64_t>(*u >> 1) ^ -static_cast<std::int64_t>(*u & 1);
+}
+
+std::optional<Step> Reader::waitStep(Step step, bool withEnd) {
+  const auto millis = varint("the time of a key wait");
+  if (!millis) return std::nullopt;
+  if (*millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_)) {
+    fail("corrupt: a key wait " + std::to_string(*millis) + " ms after the one before");
+    return std::nullopt;
+  }
+  lastWaitMillis_ += static_cast<std::int64_t>(*millis);
+  step.atMillis = lastWaitMillis_;
+  if (withEnd) {
+    const auto status = varint("an exit status");
+    if (!status) return std::nullopt;
+    if (*status > 255) {
+      fail("corrupt: exit status " + std::to_string(*status));
+      return std::nullopt;
+    }
+    step.endRequested = true;
+    step.exitStatus = static_cast<int>(*status);
+  }
+  const auto count = varint("a count of keys");
+  if (!count) return std::nullopt;
+  if (*count > maxKeysPerWait || (!withEnd && *count == 0)) {
+    fail("corrupt: a key wait with " + std::to_string(*count) + " keys");
+    return std::nullopt;
+  }
+  for (std::uint64_t i = 0; i < *count; ++i) {
+    const auto length = varint("the length of a key");
+    if (!length) return std::nullopt;
+    if (*length == 0 || *length > maxKeyLength) {
+      fail("corrupt: a key of " + std::to_string(*length) + " bytes");
+      return std::nullopt;
+    }
+    if (bytes_.size() - at_ < *length) {
+      fail("truncated: the file ends inside a key");
+      return std::nullopt;
+    }
+    step.keys.emplace_back(bytes_.substr(at_, *length));
+    at_ += *length;
+  }
+  return step;
+}
+
+std::optional<Step> Reader::timeOfDayStep(unsigned code) {
+  std::int64_t change = code - timeOfDayShort;
+  if (code == timeOfDayLong) {
+    const auto v = signedVarint("a clock reading");
+    if (!v) return std::nullopt;
+    change = *v;
+  }
+  if (change < -hundredthsPerDay || change >= hundredthsPerDay || lastTimeOfDay_ + change < 0 ||
+      lastTimeOfDay_ + change >= hundredthsPerDay) {
+    fail("corrupt: a clock reading outside the day");
+    return std::nullopt;
+  }
+  lastTimeOfDay_ = static_cast<std::int32_t>(lastTimeOfDay_ + change);
+  Step step;
+  step.kind = StepKind::TimeOfDay;
+  step.value = lastTimeOfDay_;
+  return step;
+}
+
+std::optional<Step> Reader::quietWaitStep(unsigned code) {
+  std::uint64_t millis = code - waitShort;
+  if (code == waitLong) {
+    const auto v = varint("the time of a key wait");
+    if (!v) return std::nullopt;
+    millis = *v;
+  }
+  if (millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_)) {
+    fail("corrupt: a key wait " + std::to_string(millis) + " ms after the one before");
+    return std::nullopt;
+  }
+  lastWaitMillis_ += static_cast<std::int64_t>(millis);
+  Step step;
+  step.kind = StepKind::Wait;
+  step.atMillis = lastWaitMillis_;
+  return step;
+}
+
+std::optional<Step> Reader::next() {
+  if (at_ >= bytes_.size()) return std::nullopt;
+  ++steps_;
+  if (endSeen_) {
+    fail("corrupt: data after the end of the game");
+    return std::nullopt;
+  }
+  const auto code = static_cast<unsigned char>(bytes_[at_++]);
+  if (code <= timeOfDayShortLast || code == timeOfDayLong) return timeOfDayStep(code);
+  if (code <= waitLong) return quietWaitStep(code);  // 0x40 to 0xbf, the clock readings being below
+  Step step;
+  switch (code) {
+    case monotonicCode: {
+      const auto change = signedVarint("a reading of the tone clock");
+      if (!change) return std::nullopt;
+      if (*change < -maxMonotonic || *change > maxMonotonic || lastMonotonic_ + *change < 0 ||
+          lastMonotonic_ + *change > maxMonotonic) {
+        fail("corrupt: a reading of the tone clock out of range");
+        return std::nullopt;
+      }
+      lastMonotonic_ += *change;
+      step.kind = StepKind::Monotonic;
+      step.value = lastMonotonic_;
+      return step;
+    }
+    case waitKeys:
+    case waitEnd:
+      step.kind = StepKind::Wait;
+      step.atMillis = lastWaitMillis_;
+      return waitStep(std::move(step), code == waitEnd);
+    case windowCode: {
+      const auto cols = varint("a window size");
+      if (!cols) return std::nullopt;
+      const auto rows = varint("a window size");
+      if (!rows) return std::nullopt;
+      if (*cols > maxWindowSide || *rows > maxWindowSide) {
+        fail("corrupt: a window of " + std::to_string(*cols) + "x" + std::to_string(*rows));
+        return std::nullopt;
+      }
+      step.kind = StepKind::Window;
+      step.value = static_cast<std::int64_t>(*cols);
+      step.rows = static_cast<int>(*rows);
+      return step;
+    }
+    case endCode: {
+      const auto status = varint("an exit status");
+      if (!status) return std::nullopt;
+      if (*status > 255) {
+        fail("corrupt: exit status " + std::to_string(*status));
+        return std::nullopt;
+      }
+      endSeen_ = true;
+      step.kind = StepKind::End;
+      step.value = static_cast<std::int64_t>(*status);
+      return step;
+    }
+    default: break;
+  }
+  std::array<char, 8> hex{};
+  std::snprintf(hex.data(), hex.size(), "0x%02x", code);
+  fail(std::string("corrupt: no step begins with the byte ") + hex.data());
+  return std::nullopt;
+}
+
+std::string validate(std::string_view bytes) {
+  std::string problem;
+  auto reader = Reader::open(bytes, problem);
+  if (!reader) return problem;
+  while (reader->next()) {
+  }
+  return reader->problem();
+}
+
+std::optional<std::string> loadRecording(const std::string& path, std::string& problem) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) {
+    problem = std::string("cannot be read: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::vector<char> buffer(65536);
+  for (;;) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    if (got == 0) break;
+    if (bytes.size() + got > maxRecordingBytes) {
+      problem = "larger than the " + std::to_string(maxRecordingBytes >> 20) + " MiB a recording may be";
+      return std::nullopt;
+    }
+    bytes.append(buffer.data(), got);
+  }
+  if (std::ferror(file.get())) {
+    problem = std::string("cannot be read: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  problem = validate(bytes);
+  if (!problem.empty()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace nova::replay

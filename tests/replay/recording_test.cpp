@@ -1,0 +1,272 @@
+// Recording at the doors and replaying: a whole game recorded on the headless console replays
+// to the same screens; a recording cut anywhere is read up to the cut; malformed ones are told
+// in one line; a replay that the game leaves is stopped at the first step that differs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "flow/screen_flow.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
+#include "replay/recording.h"
+#include "support/headless.h"
+
+namespace nova::replay {
+namespace {
+
+using test::entry;
+using namespace std::string_literals;
+
+struct Recorded {
+  std::string bytes;
+  int status = -1;
+  std::uint64_t screens = 0;
+  std::string digest;
+  Screen last;
+};
+
+// One game on the headless console through the recording doors: the title, a mission with the
+// given entries, the end-of-mission prompt answered with Esc, the farewell. The screens are
+// digested as they reach the terminal.
+Recorded recordGame(const std::vector<std::string>& entries, std::int64_t startOfDay = 12LL * 3600 * 1000000) {
+  test::Headless h(startOfDay);
+  Recorded out;
+  ScreenDigest digest(&h.terminal);
+  Header header;
+  header.game = "test";
+  Recorder recorder(
+      header,
+      [&out](std::string_view bytes) {
+        out.bytes += bytes;
+        return true;
+      },
+      h.clock);
+  RecordingClock clock(h.clock, recorder);
+  // The headless terminal's waits move the virtual clock: they must go through it.
+  struct Waits : Terminal {
+    Terminal& view;
+    Terminal& keys;
+    Waits(Terminal& v, Terminal& k) : view(v), keys(k) {}
+    void present(const Screen& s, CursorShape c) override { view.present(s, c); }
+    WaitResult wait(std::int64_t t, std::deque<std::string>& k) override { return keys.wait(t, k); }
+    void bell() override { keys.bell(); }
+  } doors(digest, h.terminal);
+  RecordingTerminal recorded(doors, recorder);
+  Console console(recorded, clock, h.speaker);
+  ScreenFlow flow(console);
+  h.terminal.typeWhenShown("Press 'S' to", {"s"});
+  h.terminal.typeWhenShown("Instructions (Y/N) ?", {"n"});
+  const char* prompts[] = {"To Engines ?", "To Life Support ?", "To Sheilds ?", "boosters?", "sheild?"};
+  for (std::size_t i = 0; i < entries.size(); ++i) h.terminal.typeWhenShown(prompts[i], entry(entries[i]));
+  h.terminal.typeWhenShown("Press any key for another game", {"\x1b"});
+  h.terminal.typeWhenShown("Bye Bye!", {"q"});
+  out.status = h.runToExit([&] { flow.run(); });
+  recorder.finish(out.status);
+  out.screens = digest.screens();
+  out.digest = digest.digest();
+  out.last = digest.last();
+  return out;
+}
+
+struct Replayed {
+  int status = -1;
+  std::optional<ReplayStop> stop;
+  std::uint64_t screens = 0;
+  std::string digest;
+  Screen last;
+};
+
+Replayed replay(std::string_view bytes) {
+  Replayed out;
+  Player player(bytes);
+  ScreenDigest digest;
+  ReplayTerminal terminal(player, digest);
+  ReplayClock clock(player);
+  test::RecordingSpeaker speaker;
+  Console console(terminal, clock, speaker);
+  ScreenFlow flow(console);
+  try {
+    try {
+      flow.run();
+    } catch (const ProgramExit& exit) {
+      out.status = exit.status;
+      player.finish(exit.status);
+    }
+  } catch (const ReplayStop& stop) {
+    out.stop = stop;
+  }
+  out.screens = digest.screens();
+  out.digest = digest.digest();
+  out.last = digest.last();
+  return out;
+}
+
+std::string header() { return "novacaduceus-recording 1\ngame test\nwindow 80x25\nclock 1000\n\n"; }
+
+TEST(Recording, AWholeMissionReplaysScreenForScreen) {
+  // A landing, so that every stage, its waits and its tones are in the recording.
+  const Recorded game = recordGame({"200", "50", "150", "96", "97"});
+  ASSERT_EQ(game.status, 0);
+  EXPECT_EQ(validate(game.bytes), "");
+  EXPECT_LT(game.bytes.size(), 8000u) << "a whole mission is a few kilobytes";
+  EXPECT_GT(game.screens, 15u);
+
+  const Replayed again = replay(game.bytes);
+  EXPECT_FALSE(again.stop) << again.stop->message;
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.screens, game.screens);
+  EXPECT_EQ(again.digest, game.digest);
+}
+
+TEST(Recording, OtherRollsGiveOtherDigests) {
+  const Recorded noon = recordGame({"200", "50", "150", "96", "97"});
+  const Recorded later = recordGame({"200", "50", "150", "96", "97"}, 15LL * 3600 * 1000000 + 123456);
+  EXPECT_NE(noon.digest, later.digest) << "the digest sees what the screens show";
+  EXPECT_EQ(replay(later.bytes).digest, later.digest);
+}
+
+TEST(Recording, CutAnywhereItIsReadUpToTheCut) {
+  // What a signal or a crash leaves: every prefix is either whole steps, which replay up to
+  // there, or ends inside a step, which the reader names; it never diverges nor crashes.
+  const Recorded game = recordGame({"300", "1", "150"});
+  const std::size_t body = header().size();
+  ASSERT_GT(game.bytes.size(), body + 100);
+  int wholeSteps = 0, truncated = 0;
+  for (std::size_t cut = body; cut < game.bytes.size(); cut += 7) {
+    const std::string_view prefix(game.bytes.data(), cut);
+    const std::string problem = validate(prefix);
+    if (!problem.empty()) {
+      EXPECT_NE(problem.find("truncated"), std::string::npos) << problem;
+      ++truncated;
+      continue;
+    }
+    ++wholeSteps;
+    const Replayed again = replay(prefix);
+    ASSERT_TRUE(again.stop) << "cut at " << cut;
+    EXPECT_EQ(again.stop->why, ReplayStop::Why::RecordingEnds) << again.stop->message;
+  }
+  EXPECT_GT(wholeSteps, 10);
+  EXPECT_GT(truncated, 0);
+}
+
+TEST(Recording, MalformedFilesAreToldInOneLine) {
+  const struct {
+    std::string bytes;
+    std::string problem;
+  } cases[] = {
+      {"", "empty: not a recording"},
+      {"GIF89a\x01\x02", "not a recording: it begins \"GIF89a\\x01\\x02\", not \"novacaduceus-recording\""},
+      {"novacaduceus-recording 2\ngame 9\n", "recorded in format version 2, newer than the version 1 this game reads"},
+      {"novacaduceus-recording x\n", "not a recording: the format version \"x\" is not a number"},
+      {"novacaduceus-recording 1\ngame 1.2\nwindow 80x25\n", "truncated or corrupt header"},
+      {"novacaduceus-recording 1\ngame 1.2\nwindow 80x25\n\n", "corrupt header: it has no \"clock\" line"},
+      {"novacaduceus-recording 1\ngame 1\nwindow wide\nclock 0\n\n", "corrupt header: the window \"wide\""},
+      {header() + "\xc6", "step 1: corrupt: no step begins with the byte 0xc6"},
+      {header() + "\x40\x40\xc0", "step 3: truncated: the file ends inside a clock reading"},
+      {header() + "\xc0\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01",
+       "step 1: corrupt: a clock reading is longer than any number a recording holds"},
+      {header() + "\xc0\x80\x80\x80\x10"s, "step 1: corrupt: a clock reading outside the day"},
+      {header() + "\xc2\x00\x01\x05"s + "abcde", "step 1: corrupt: a key of 5 bytes"},
+      {header() + "\xc2\x00\x01\x02" "a"s, "step 1: truncated: the file ends inside a key"},
+      {header() + "\xc2\x00\xff\xff\x03"s, "step 1: corrupt: a key wait with 65535 keys"},
+      {header() + "\xc2\x00\x00"s, "step 1: corrupt: a key wait with 0 keys"},
+      {header() + "\xc3\x00\x80\x02\x00"s, "step 1: corrupt: exit status 256"},
+      {header() + "\xc5\x00\x40"s, "step 2: corrupt: data after the end of the game"},
+      {header() + "\xc1\xd1\x0f"s, "step 1: corrupt: a reading of the tone clock out of range"},
+      {header() + "\xc4\x80\x80\x08\x19"s, "step 1: corrupt: a window of 131072x25"},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = validate(c.bytes);
+    EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << "for " << testing::PrintToString(c.bytes);
+    EXPECT_EQ(problem.find('\n'), std::string::npos);
+  }
+#ifndef __EMSCRIPTEN__  // node's file system has no /dev/zero
+  // The file as a whole: one that cannot be read, and one too large to be a recording.
+  std::string problem;
+  EXPECT_FALSE(loadRecording("/nonexistent/run.nvr", problem));
+  EXPECT_EQ(problem, "cannot be read: No such file or directory");
+  EXPECT_FALSE(loadRecording("/", problem));
+  EXPECT_EQ(problem, "cannot be read: Is a directory");
+  EXPECT_FALSE(loadRecording("/dev/zero", problem));
+  EXPECT_EQ(problem, "larger than the 64 MiB a recording may be");
+#endif
+}
+
+TEST(Recording, AReplayStopsAtTheFirstStepTheGameDoesNotAskFor) {
+  // The title polls for a key, then reads the clock: a wait where the reading should be.
+  Replayed again = replay(header() + "\x40\x40\x40");
+  ASSERT_TRUE(again.stop);
+  EXPECT_EQ(again.stop->why, ReplayStop::Why::Diverged);
+  EXPECT_EQ(again.stop->message, "step 2: the game asked for a clock reading where a key wait was recorded");
+
+  // The game's own end, with another status than the one recorded.
+  Recorded game = recordGame({"300", "1", "150"});
+  ASSERT_EQ(game.bytes.back(), '\0');  // the end step's status 0
+  game.bytes.back() = '\x01';
+  again = replay(game.bytes);
+  ASSERT_TRUE(again.stop);
+  EXPECT_NE(again.stop->message.find("the game ended with status 0 where status 1 was recorded"), std::string::npos)
+      << again.stop->message;
+
+  // Steps past the game's end.
+  again = replay(header() + "\x40\xc5\x00"s);
+  ASSERT_TRUE(again.stop);
+  EXPECT_EQ(again.stop->message, "step 2: the game asked for a clock reading where the recording has the game's end");
+}
+
+TEST(Recording, AnOutputThatFailsStopsTheRecordingAndNotTheGame) {
+  test::Headless h;
+  std::string written;
+  int writes = 0;
+  Recorder recorder(
+      Header{},
+      [&](std::string_view bytes) {
+        if (++writes > 3) return false;  // the disk is full from the fourth write on
+        written += bytes;
+        return true;
+      },
+      h.clock);
+  RecordingClock clock(h.clock, recorder);
+  RecordingTerminal terminal(h.terminal, recorder);
+  Console console(terminal, clock, h.speaker);
+  ScreenFlow flow(console);
+  h.terminal.typeWhenShown("Press 'S' to", {"s"});
+  h.terminal.typeWhenShown("Instructions (Y/N) ?", {"\x1b"});
+  h.terminal.typeWhenShown("Bye Bye!", {"q"});
+  EXPECT_EQ(h.runToExit([&] { flow.run(); }), 0) << "the game went on to its end";
+  recorder.finish(0);
+  EXPECT_EQ(recorder.stopped(), "the recording could not be written on");
+  EXPECT_EQ(recorder.bytesWritten(), written.size());
+  EXPECT_EQ(validate(written), "") << "what was written is whole steps";
+  const Replayed again = replay(written);
+  ASSERT_TRUE(again.stop);
+  EXPECT_EQ(again.stop->why, ReplayStop::Why::RecordingEnds);
+}
+
+TEST(Recording, TheFormatIsCompact) {
+  // A title left alone for a minute, on the headless console: its marquee steps eight times a
+  // second, each step a handful of one-byte steps.
+  test::Headless h;
+  std::string bytes;
+  Recorder recorder(
+      Header{},
+      [&](std::string_view b) {
+        bytes += b;
+        return true;
+      },
+      h.clock);
+  RecordingClock clock(h.clock, recorder);
+  RecordingTerminal terminal(h.terminal, recorder);
+  Console console(terminal, clock, h.speaker);
+  ScreenFlow flow(console);
+  h.terminal.typeAt(60, {"\x1b", "y"});
+  EXPECT_EQ(h.runToExit([&] { flow.run(); }), 0);
+  recorder.finish(0);
+  EXPECT_LT(bytes.size(), 6000u);
+  EXPECT_EQ(replay(bytes).status, 0);
+}
+
+}  // namespace
+}  // namespace nova::replay
