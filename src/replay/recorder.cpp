@@ -5,6 +5,11 @@ namespace nova::replay {
 namespace {
 // Steps gathered before they are written out even without a blocking wait.
 constexpr std::size_t flushBytes = 4096;
+// Steps without keys go out before a key wait at most this often: each write costs the game a
+// system call, and the title's marquee waits eight times a second. Keys and ends go at once.
+constexpr std::int64_t batchMicros = 1000000;
+// Nor in the first half second, while the game draws its first screens, which the first write
+// (and the file's emptying) must not hold up.
 constexpr std::int64_t quietStartMicros = 500000;
 
 Header startingAt(Header header, std::int64_t clockStart) {
@@ -27,7 +32,8 @@ void Recorder::wait(const WaitResult& result, const std::deque<std::string>& key
 }
 
 void Recorder::flushBeforeWait() {
-  if (!eager_ && stamps_.monotonicMicros() - start_ < quietStartMicros) return;
+  const std::int64_t now = stamps_.monotonicMicros();
+  if (!eager_ && (now - start_ < quietStartMicros || now - lastFlush_ < batchMicros)) return;
   flush();
 }
 
@@ -41,6 +47,7 @@ void Recorder::finish(int status) {
 void Recorder::flush() {
   std::string& bytes = encoder_.bytes();
   if (bytes.empty()) return;
+  lastFlush_ = stamps_.monotonicMicros();
   if (stopped_.empty()) {
     if (written_ + bytes.size() > maxRecordingBytes) {
       stopped_ = "the recording reached the " + std::to_string(maxRecordingBytes >> 20) +

@@ -20,9 +20,10 @@ namespace nova::replay {
 // first false nothing more is handed over.
 using RecordingOutput = std::function<bool(std::string_view bytes)>;
 
-// The steps of one recording, written out at every key wait that may block (after the first
-// half second), after every wait that brought keys, and at the end, so that a game cut short by
-// a signal or a crash leaves a recording of whole steps up to that moment.
+// The steps of one recording, written out after every wait that brought keys or an end, at the
+// end, and before key waits that may block (a second apart at most), so that a
+// game cut short by a signal leaves the whole recording and one killed outright whole steps up
+// to a moment before.
 class Recorder {
  public:
   // `stamps` is the real clock whose monotonic timeline times the waits; it is not recorded.
@@ -46,8 +47,8 @@ class Recorder {
   // The game ended with `status`: the last step, written out at once. Nothing after it.
   void finish(int status);
   void flush();
-  // Before a key wait that may block: flush(), except in the first half second, while the game
-  // draws its first screens, which the first write (and the file's emptying) must not hold up.
+  // Before a key wait that may block: flush(), at most once a second and not in the first
+  // half second.
   void flushBeforeWait();
   // Every step written out as it is taken, for a run that may crash at any moment (a fuzz
   // target's); otherwise steps go out in the batches above.
@@ -65,6 +66,7 @@ class Recorder {
   std::int64_t start_;  // the monotonic clock at the start: the recording's timeline begins there
   Encoder encoder_;
   RecordingOutput output_;
+  std::int64_t lastFlush_ = 0;
   std::uint64_t written_ = 0;
   std::string stopped_;
   bool finished_ = false;
