@@ -438,20 +438,7 @@ void CursesTerminal::endBySignal() {
   const int sig = terminateSignal;
   if (sig == 0) return;
   // The game has put everything back in order already: a core file would show nothing.
-  rlimit core{};
-  if (getrlimit(RLIMIT_CORE, &core) == 0) {
-    core.rlim_cur = 0;
-    setrlimit(RLIMIT_CORE, &core);
-  }
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  dieBy(sig);
 }
 
 bool CursesTerminal::serviceSignals() {
