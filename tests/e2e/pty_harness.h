@@ -178,6 +178,9 @@ PlainRun runPlain(Stream in, Stream out, const std::vector<std::string>& env = {
 // with bold standing for bright on 8-colour terminals); -1 for an index outside the tables.
 int pcColourOfIndex(int index, bool foreground, bool bold);
 
+// `code` appended to `text` as UTF-8.
+void appendUtf8(std::string& text, char32_t code);
+
 // How often the process's threads have been switched in so far (voluntary and involuntary
 // context switches, summed over /proc/PID/task): each is a wake-up. -1 when unreadable.
 long long wakeUpsOf(pid_t pid);
