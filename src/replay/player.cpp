@@ -21,6 +21,13 @@ Reader openWhole(std::string_view bytes) {
 // pause, and redraws a resized window, without delay.
 constexpr std::int64_t listenMicros = 100000;
 
+// The end of the line that tells where a replay leaves its recording: what the recording
+// holds at that step instead.
+std::string holding(StepKind recorded) {
+  return recorded == StepKind::End ? std::string(" while the recording holds the game's end")
+                                   : " while the recording holds " + std::string(describe(recorded));
+}
+
 }  // namespace
 
 // ---- Player ----------------------------------------------------------------------------
@@ -42,10 +49,8 @@ Step Player::take(StepKind asked) {
         "the recording stops after step " + std::to_string(reader_.stepNumber()) + ", before the game's end"};
   }
   if (step->kind != asked) {
-    std::string message = "step " + std::to_string(reader_.stepNumber()) + ": the game asked for " +
-                          std::string(describe(asked)) + " where ";
-    message += step->kind == StepKind::End ? "the recording has the game's end"
-                                           : std::string(describe(step->kind)) + " was recorded";
+    const std::string message = "step " + std::to_string(reader_.stepNumber()) + ": the game asked for " +
+                                std::string(describe(asked)) + holding(step->kind);
     throw ReplayStop{ReplayStop::Why::Diverged, message};
   }
   std::int64_t at = now_;
@@ -59,13 +64,12 @@ Step Player::take(StepKind asked) {
 void Player::finish(int status) {
   const auto step = nextAsked();
   if (!step) return;  // cut short at the very end, before its last step could be written
-  const std::string where = "step " + std::to_string(reader_.stepNumber()) + ": the game ended with status " +
-                            std::to_string(status) + " where ";
-  if (step->kind != StepKind::End)
-    throw ReplayStop{ReplayStop::Why::Diverged, where + std::string(describe(step->kind)) + " was recorded"};
+  const std::string ended = "step " + std::to_string(reader_.stepNumber()) + ": the game ended with status " +
+                            std::to_string(status);
+  if (step->kind != StepKind::End) throw ReplayStop{ReplayStop::Why::Diverged, ended + holding(step->kind)};
   if (step->value != status)
     throw ReplayStop{ReplayStop::Why::Diverged,
-                     where + "status " + std::to_string(step->value) + " was recorded"};
+                     ended + " while the recording holds status " + std::to_string(step->value)};
 }
 
 // ---- The doors -------------------------------------------------------------------------

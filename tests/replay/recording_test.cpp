@@ -199,7 +199,7 @@ TEST(Recording, AReplayStopsAtTheFirstStepTheGameDoesNotAskFor) {
   Replayed again = replay(header() + "\x40\x40\x40");
   ASSERT_TRUE(again.stop);
   EXPECT_EQ(again.stop->why, ReplayStop::Why::Diverged);
-  EXPECT_EQ(again.stop->message, "step 2: the game asked for a clock reading where a key wait was recorded");
+  EXPECT_EQ(again.stop->message, "step 2: the game asked for a clock reading while the recording holds a key wait");
 
   // The game's own end, with another status than the one recorded.
   Recorded game = recordGame({"300", "1", "150"});
@@ -207,13 +207,13 @@ TEST(Recording, AReplayStopsAtTheFirstStepTheGameDoesNotAskFor) {
   game.bytes.back() = '\x01';
   again = replay(game.bytes);
   ASSERT_TRUE(again.stop);
-  EXPECT_NE(again.stop->message.find("the game ended with status 0 where status 1 was recorded"), std::string::npos)
+  EXPECT_NE(again.stop->message.find("the game ended with status 0 while the recording holds status 1"), std::string::npos)
       << again.stop->message;
 
   // Steps past the game's end.
   again = replay(header() + "\x40\xc5\x00"s);
   ASSERT_TRUE(again.stop);
-  EXPECT_EQ(again.stop->message, "step 2: the game asked for a clock reading where the recording has the game's end");
+  EXPECT_EQ(again.stop->message, "step 2: the game asked for a clock reading while the recording holds the game's end");
 }
 
 TEST(Recording, AnOutputThatFailsStopsTheRecordingAndNotTheGame) {
