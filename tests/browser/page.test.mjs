@@ -451,7 +451,7 @@ async function screenAtSizes(page, sizes) {
 // unit wide, drawn as one canvas a row on the border's background.
 async function geometryOf(page) {
   return page.evaluate(() => {
-    const screen = document.querySelector('main#console #screen');
+    const screen = document.querySelector('#console #screen');
     const r = screen.getBoundingClientRect();
     const unit = Number(screen.dataset.unit);
     return {
