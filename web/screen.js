@@ -22,8 +22,6 @@ const CANVAS_OPTIONS = { alpha: false, desynchronized: true, willReadFrequently:
 const FRAME_MS = 1000 / 70;
 const CURSOR_FRAMES = 8;
 const BLINK_FRAMES = 16;
-// Drawn glyphs kept for reuse, by character and colours; the cache starts anew when full.
-const GLYPH_SLOTS = 32 * 32;
 
 function css(c) {
   return 'rgb(' + c[0] + ',' + c[1] + ',' + c[2] + ')';
@@ -56,12 +54,6 @@ export function createScreen(element, area, isRunning) {
     bands.push({ canvas, context: canvas.getContext('2d', CANVAS_OPTIONS), rows: Math.min(BAND, ROWS - r) });
   }
 
-  // The glyph cache: one canvas of GLYPH_SLOTS cells, each drawn once with its colours.
-  const atlas = document.createElement('canvas');
-  const atlasContext = atlas.getContext('2d', { willReadFrequently: true });
-  const atlasColumns = Math.sqrt(GLYPH_SLOTS);
-  let slots = new Map();
-
   function layout() {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(area.clientWidth * ratio);
@@ -73,6 +65,9 @@ export function createScreen(element, area, isRunning) {
     element.dataset.unit = String(unit);
     element.style.width = px((COLS + 2) * unit);
     element.style.height = px((2 * ROWS + 2) * unit);
+    // Centred in the area on whole device pixels, so that no edge falls between two.
+    element.style.left = px(Math.floor((width - (COLS + 2) * unit) / 2));
+    element.style.top = px(Math.floor((height - (2 * ROWS + 2) * unit) / 2));
     bands.forEach((band, k) => {
       band.canvas.width = COLS * cellWidth;
       band.canvas.height = band.rows * cellHeight;
@@ -83,24 +78,24 @@ export function createScreen(element, area, isRunning) {
         height: px(band.rows * cellHeight),
       });
     });
-    atlas.width = atlasColumns * cellWidth;
-    atlas.height = atlasColumns * cellHeight;
-    slots = new Map();
 
     // The system's monospace font, as large as fits a cell.
-    atlasContext.font = '100px monospace';
-    const advance = atlasContext.measureText('M').width / 100 || 0.6;
+    const measure = bands[0].context;
+    measure.font = '100px monospace';
+    const advance = measure.measureText('M').width / 100 || 0.6;
     const size = Math.max(1, Math.floor(Math.min(cellWidth / advance, cellHeight * 0.9)));
     font = size + 'px monospace';
-    atlasContext.font = font;
-    const metrics = atlasContext.measureText('Mg');
+    measure.font = font;
+    const metrics = measure.measureText('Mg');
     const ascent = metrics.fontBoundingBoxAscent || size * 0.8;
     const descent = metrics.fontBoundingBoxDescent || size * 0.2;
     baseline = Math.round((cellHeight - ascent - descent) / 2 + ascent);
     // A canvas's size set anew resets its state.
-    atlasContext.font = font;
-    atlasContext.textAlign = 'center';
-    atlasContext.textBaseline = 'alphabetic';
+    for (const { context } of bands) {
+      context.font = font;
+      context.textAlign = 'center';
+      context.textBaseline = 'alphabetic';
+    }
     redrawAll();
   }
 
@@ -118,17 +113,9 @@ export function createScreen(element, area, isRunning) {
     const context = bands[Math.floor(row / BAND)].context;
     const x = (i % COLS) * cellWidth;
     const y = (row % BAND) * cellHeight;
-    const hidden = blink[i] && isRunning() && !phase(BLINK_FRAMES);
-    const code = hidden ? 32 : glyphs[i];
-    if (code === 0x20 || code === 0xa0) {
-      context.fillStyle = colours[bg[i]];
-      context.fillRect(x, y, cellWidth, cellHeight);
-    } else {
-      const slot = slotOf(code, fg[i], bg[i]);
-      const sx = (slot % atlasColumns) * cellWidth;
-      const sy = Math.floor(slot / atlasColumns) * cellHeight;
-      context.drawImage(atlas, sx, sy, cellWidth, cellHeight, x, y, cellWidth, cellHeight);
-    }
+    context.fillStyle = colours[bg[i]];
+    context.fillRect(x, y, cellWidth, cellHeight);
+    if (!blink[i] || !isRunning() || phase(BLINK_FRAMES)) drawGlyph(context, glyphs[i], x, y, fg[i], bg[i]);
     if (cursor.shape !== 0 && i === cursor.index && isRunning() && phase(CURSOR_FRAMES)) {
       // The PC's cursors: two scan lines near the bottom of the cell, or its lower half.
       context.fillStyle = colours[fg[i]];
@@ -142,34 +129,20 @@ export function createScreen(element, area, isRunning) {
     }
   }
 
-  // The atlas slot holding `code` in colours f on b, drawn there first if it is not yet.
-  function slotOf(code, f, b) {
-    const key = (code << 8) | (f << 4) | b;
-    let slot = slots.get(key);
-    if (slot !== undefined) return slot;
-    if (slots.size === GLYPH_SLOTS) slots = new Map();
-    slot = slots.size;
-    slots.set(key, slot);
-    const x = (slot % atlasColumns) * cellWidth;
-    const y = Math.floor(slot / atlasColumns) * cellHeight;
-    atlasContext.fillStyle = colours[b];
-    atlasContext.fillRect(x, y, cellWidth, cellHeight);
-    drawGlyph(code, x, y, f, b);
-    return slot;
-  }
-
   function mix(f, b, share) {
     return css(rgb[f].map((v, k) => Math.round(v * share + rgb[b][k] * (1 - share))));
   }
 
   // Blocks and shades are drawn as rectangles, so that they meet seamlessly; the rest comes
   // from the font, kept inside its cell.
-  function drawGlyph(code, x, y, f, b) {
-    const context = atlasContext;
+  function drawGlyph(context, code, x, y, f, b) {
     const halfWidth = Math.round(cellWidth / 2);
     const halfHeight = Math.round(cellHeight / 2);
     context.fillStyle = colours[f];
     switch (code) {
+      case 0x20:
+      case 0xa0:
+        return;
       case 0x2588: context.fillRect(x, y, cellWidth, cellHeight); return;
       case 0x2580: context.fillRect(x, y, cellWidth, halfHeight); return;
       case 0x2584: context.fillRect(x, y + halfHeight, cellWidth, cellHeight - halfHeight); return;
@@ -230,7 +203,6 @@ export function createScreen(element, area, isRunning) {
     palette(list) {
       rgb = list.map((c) => [(c >> 16) & 255, (c >> 8) & 255, c & 255]);
       colours = rgb.map(css);
-      slots = new Map();
     },
 
     colour: (index) => colours[index],
