@@ -38,7 +38,7 @@ export function createMirror(rowsElement, log, screen) {
     rowsElement.append(row);
     return row;
   });
-  const text = Array(ROWS).fill('');       // each row's text as last presented
+  const text = Array(ROWS).fill('');       // each row's text, as read at the last flush
   const shown = Array(ROWS).fill('');      // as in the browsable rows
   const said = Array(ROWS).fill('');       // as last said
   const prompt = Array(ROWS).fill(null);   // an entry's prompt on the row, while it is one
@@ -100,6 +100,7 @@ export function createMirror(rowsElement, log, screen) {
     const cursor = screen.cursor();
     const entryRow = cursor.shape !== 0 ? cursor.row - 1 : -1;
     const lines = [];
+    for (const r of newScreen ? text.keys() : pending) text[r] = screen.rowText(r);
     if (newScreen) {
       newScreen = false;
       pending.clear();
@@ -145,15 +146,12 @@ export function createMirror(rowsElement, log, screen) {
   }
 
   return {
-    // After each present: the rows whose cells changed, the border, the cursor.
+    // After each present: the rows whose text changed, the border, the cursor.
     presented(changedRows, newBorder, cursor) {
       const now = performance.now();
       let changed = 0;
       let fresh = false;
       for (const r of changedRows) {
-        const row = screen.rowText(r);
-        if (row === text[r]) continue;  // colours only
-        text[r] = row;
         // A row that changes again before it has settled is moving: its settling starts anew.
         changedAt[r] = now;
         if (!pending.has(r)) fresh = true;

@@ -7,7 +7,9 @@
 // canvas of its own. A change redraws only the cells it touches and re-uploads only the bands
 // they lie in. The canvases are CPU-backed (willReadFrequently) and low-latency
 // (desynchronized): measured with software compositing and with SwiftShader, that is the
-// cheapest way for the browser to show a step of the title (scripts/browser-bench).
+// cheapest way for the browser to show a step of the title (scripts/browser-bench). Glyphs
+// are drawn from the font into their cells; a cache of drawn glyphs copied with drawImage
+// measured dearer.
 
 export const COLS = 80;
 export const ROWS = 25;
@@ -219,8 +221,8 @@ export function createScreen(element, area, isRunning) {
         bg[i] = (word >>> 15) & 7;
         blink[i] = b;
         chars[i] = word >>> 24;
+        if (glyphs[i] !== cells[k + 1]) changedRows.add(Math.floor(i / COLS));
         glyphs[i] = cells[k + 1];
-        changedRows.add(Math.floor(i / COLS));
         drawCell(i);
       }
       if (newBorder !== border) {
@@ -229,15 +231,16 @@ export function createScreen(element, area, isRunning) {
       }
       const index = (cursorRow - 1) * COLS + (cursorCol - 1);
       if (index !== cursor.index || cursorShape !== cursor.shape) {
-        const was = cursor.index;
+        // A hidden cursor that moves changes nothing that shows.
+        const was = cursor;
         cursor = { index, shape: cursorShape };
-        drawCell(was);
-        drawCell(index);
+        if (was.shape !== 0) drawCell(was.index);
+        if (cursorShape !== 0) drawCell(index);
       }
       scheduleBlink();
     },
 
-    // The rows changed since the last call, 0-based.
+    // The rows whose text changed since the last call, 0-based (colours do not count).
     takeChangedRows() {
       const rows = [...changedRows];
       changedRows.clear();

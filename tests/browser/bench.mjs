@@ -27,7 +27,9 @@ const windows = Number(process.env.NOVA_BENCH_WINDOWS ?? 3);
 const windowSeconds = Number(process.env.NOVA_BENCH_SECONDS ?? 5);
 const measured = (process.env.NOVA_BENCH_COMPOSITORS ?? 'software,swiftshader').split(',');
 for (const name of measured) if (!compositors[name]) throw new Error(`no compositor "${name}"`);
-const settleMillis = 3000;
+// A new page's first seconds are its compiling (the module's hot code is compiled again at
+// the top tier in the background) and collecting, not its steady state.
+const settleMillis = 10000;
 // After a key: its click's audio runs, then the page suspends its audio context after 2 s of
 // silence, and the audio service takes a few seconds more to go quiet.
 const afterKeyMillis = 7000;
@@ -144,8 +146,7 @@ try {
         await warmPage.close();
       }
 
-      // CPU: only one page open at a time, each given a few seconds to settle first (a new
-      // page's first seconds are its compiling and collecting, not its steady state).
+      // CPU: only one page open at a time, each given time to settle first.
       const blankPage = await browser.newPage();
       await blankPage.goto('about:blank');
       await sleep(settleMillis);

@@ -152,7 +152,10 @@ function readStat(pid) {
   }
 }
 
-// Seconds of CPU (user and system, all threads) used so far by `pid` and its descendants.
+// Seconds of CPU used so far by `pid` and its descendants: the nanoseconds each of their
+// threads has run (/proc/PID/task/TID/schedstat), or clock ticks (/proc/PID/stat) where the
+// kernel keeps no schedstat. Ticks are a hundredth of a second, too coarse for a page that
+// costs a few percent of a core.
 export function treeCpuSeconds(pid) {
   const stats = new Map();
   for (const entry of fs.readdirSync('/proc')) {
@@ -165,14 +168,26 @@ export function treeCpuSeconds(pid) {
     if (!children.has(stat.ppid)) children.set(stat.ppid, []);
     children.get(stat.ppid).push(p);
   }
-  let ticks = 0;
+  let seconds = 0;
   const todo = [pid];
   while (todo.length) {
     const p = todo.pop();
-    ticks += stats.get(p)?.cpuTicks ?? 0;
+    seconds += processCpuSeconds(p, stats.get(p));
     todo.push(...(children.get(p) ?? []));
   }
-  return ticks / clockTicks;
+  return seconds;
+}
+
+function processCpuSeconds(pid, stat) {
+  try {
+    let nanoseconds = 0;
+    for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+      nanoseconds += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+    }
+    return nanoseconds / 1e9;
+  } catch {
+    return (stat?.cpuTicks ?? 0) / clockTicks;  // gone meanwhile, or no schedstat
+  }
 }
 
 // The tree's CPU over `seconds` of wall time, as a percentage of one core.
