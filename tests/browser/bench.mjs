@@ -4,7 +4,8 @@
 // CPU is measured with each way of compositing (software, and SwiftShader's emulated GPU),
 // beside an anchor: xterm.js (its DOM renderer) replaying the terminal game's own title bytes
 // at their timing (title-stream.json), and beside the page with its row canvases' other
-// backing (willReadFrequently flipped), which is how the page's setting was chosen.
+// backing (willReadFrequently flipped), which is how the page's setting was chosen, and beside
+// the floor of any canvas page: one canvas row redrawn 8 times a second (anchor/row.html).
 // Prints medians beside each goal; it passes or fails nothing.
 //
 //   node bench.mjs [--pty FILE]
@@ -114,6 +115,8 @@ const anchorFiles = {
   'xterm.js': xtermLib,
   'xterm.css': path.join(xtermLib, '../../css/xterm.css'),
   'title-stream.json': path.join(here, 'title-stream.json'),
+  'row.html': path.join(here, 'anchor/row.html'),
+  'row.js': path.join(here, 'anchor/row.js'),
 };
 
 const server = await serve(pageDir);
@@ -160,6 +163,12 @@ try {
       figures.anchor = await cpuOf(pid);
       figures.anchorWrites = await anchorPage.evaluate(() => window.anchorFrames);
       await anchorPage.close();
+
+      const rowPage = await newPage(browser);
+      await rowPage.goto(anchor.url + 'row.html', { waitUntil: 'load' });
+      await sleep(settleMillis);
+      figures.row = await cpuOf(pid);
+      await rowPage.close();
 
       const flipped = await newPage(browser, [flipCanvasBacking]);
       await timeToFirstFrame(flipped, server.url);
@@ -215,6 +224,7 @@ for (const compositor of measured) {
   row('the title, less the blank page', pct(less(f.title)), 'under 2% and at most half the anchor');
   row(`  the same with ${backing(f.flippedTo)} row canvases`, pct(less(f.flipped)), 'the other choice');
   row(`xterm.js ${xtermVersion} (DOM) replaying the title, less blank`, pct(less(f.anchor)), `anchor (${f.anchorWrites} writes)`);
+  row('one canvas row redrawn 8 times a second, less blank', pct(less(f.row)), "the floor of a canvas page");
   row('the title against the anchor', `${(less(f.title) / less(f.anchor)).toFixed(2)} x`, 'at most 0.5 x');
   row('the instructions waiting for a key, less blank', pct(less(f.keyWait)), 'under 2% of a core');
   row('an entry waiting for a key, less blank', pct(less(f.entry)), 'cursor blinking');

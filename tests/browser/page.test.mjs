@@ -319,8 +319,15 @@ describe('the page in Chromium', () => {
     const page = await openPage();
     await page.keyboard.press('Escape');
     await waitForText(page, ' Really Quit? (Y/N) ');
+    // The question is said, over the title whose credits go on moving.
+    await waitForState(page, 'the quit question said', () =>
+      window.novaTest.said().some((line) => line.includes('Really Quit? (Y/N)')),
+    );
     await page.keyboard.press('y');
     await waitForState(page, 'the game ending', () => window.novaTest.state === 'ended');
+    await waitForState(page, 'the end said', () =>
+      window.novaTest.said().some((line) => line.startsWith('The game has ended.')),
+    );
     assert.equal(await page.evaluate(() => window.novaTest.exitStatus), 0, 'the exit status of a quit');
     assert.ok(await isShown(page, '#again'), 'the end screen offering another game is shown');
     const colours = await page.$eval('#again', (e) => [getComputedStyle(e).backgroundColor, getComputedStyle(e).color]);
