@@ -7,9 +7,10 @@
 // canvas of its own. A change redraws only the cells it touches and re-uploads only the bands
 // they lie in. The canvases are CPU-backed (willReadFrequently) and low-latency
 // (desynchronized): measured with software compositing and with SwiftShader, that is the
-// cheapest way for the browser to show a step of the title (scripts/browser-bench). Glyphs
-// are drawn from the font, a run of plain text in one call; a cache of drawn glyphs copied
-// with drawImage measured dearer.
+// cheapest way for the browser to show a step of the title (scripts/browser-bench). Each
+// glyph is drawn from the font into its cell: a cache of drawn glyphs copied with drawImage,
+// and runs of text drawn in one call (whose shaping is never cached while the credits move),
+// both measured dearer.
 
 export const COLS = 80;
 export const ROWS = 25;
@@ -47,9 +48,6 @@ export function createScreen(element, area, isRunning) {
   let cellWidth = 10;
   let cellHeight = 20;
   let baseline = 16;
-  let advance = 9;  // a character's advance in the font, in device pixels
-  const drawn = new Uint16Array(CELLS);
-  const everyCell = Uint16Array.from({ length: CELLS }, (_, i) => i);
   let font = '16px monospace';
   const bands = [];
   for (let r = 0; r < ROWS; r += BAND) {
@@ -87,11 +85,10 @@ export function createScreen(element, area, isRunning) {
     // The system's monospace font, as large as fits a cell.
     const measure = bands[0].context;
     measure.font = '100px monospace';
-    const share = measure.measureText('M').width / 100 || 0.6;
-    const size = Math.max(1, Math.floor(Math.min(cellWidth / share, cellHeight * 0.9)));
+    const advance = measure.measureText('M').width / 100 || 0.6;
+    const size = Math.max(1, Math.floor(Math.min(cellWidth / advance, cellHeight * 0.9)));
     font = size + 'px monospace';
     measure.font = font;
-    advance = measure.measureText('M').width;
     const metrics = measure.measureText('Mg');
     const ascent = metrics.fontBoundingBoxAscent || size * 0.8;
     const descent = metrics.fontBoundingBoxDescent || size * 0.2;
@@ -107,49 +104,11 @@ export function createScreen(element, area, isRunning) {
 
   function redrawAll() {
     element.style.backgroundColor = colours[border];
-    drawCells(everyCell, CELLS);
+    for (let i = 0; i < CELLS; ++i) drawCell(i);
   }
 
   function phase(frames) {
     return Math.floor(performance.now() / FRAME_MS / frames) % 2 === 0;
-  }
-
-  // Draws the cells list[0..count), in order: a run of plain ASCII text in one pair of
-  // colours is drawn with one fillText, its characters one cell apart, the rest cell by cell.
-  function drawCells(list, count) {
-    for (let k = 0; k < count; ) {
-      const i = list[k];
-      let n = 1;
-      if (plain(i)) {
-        while (k + n < count && list[k + n] === i + n && (i + n) % COLS !== 0 && plain(i + n) &&
-               fg[i + n] === fg[i] && bg[i + n] === bg[i]) n += 1;
-      }
-      if (n === 1) drawCell(i);
-      else drawRun(i, n);
-      k += n;
-    }
-  }
-
-  function plain(i) {
-    return glyphs[i] >= 0x20 && glyphs[i] < 0x7f && !blink[i] && !(cursor.shape !== 0 && i === cursor.index);
-  }
-
-  function drawRun(i, n) {
-    const row = Math.floor(i / COLS);
-    const context = bands[Math.floor(row / BAND)].context;
-    const x = (i % COLS) * cellWidth;
-    const y = (row % BAND) * cellHeight;
-    context.fillStyle = colours[bg[i]];
-    context.fillRect(x, y, n * cellWidth, cellHeight);
-    context.fillStyle = colours[fg[i]];
-    context.save();
-    context.beginPath();
-    context.rect(x, y, n * cellWidth, cellHeight);
-    context.clip();
-    context.textAlign = 'left';
-    context.letterSpacing = cellWidth - advance + 'px';
-    context.fillText(String.fromCharCode(...glyphs.subarray(i, i + n)), x + (cellWidth - advance) / 2, y + baseline);
-    context.restore();
   }
 
   function drawCell(i) {
@@ -265,9 +224,8 @@ export function createScreen(element, area, isRunning) {
         chars[i] = word >>> 24;
         if (glyphs[i] !== cells[k + 1]) changedRows.add(Math.floor(i / COLS));
         glyphs[i] = cells[k + 1];
-        drawn[k >> 1] = i;
+        drawCell(i);
       }
-      drawCells(drawn, cells.length >> 1);
       if (newBorder !== border) {
         border = newBorder;
         element.style.backgroundColor = colours[border];
