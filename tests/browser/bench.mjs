@@ -75,10 +75,13 @@ async function timeToFirstFrame(page, url) {
   return handle.jsonValue();
 }
 
-async function newPage(browser, before = []) {
+// A page of 1280x800 with `before` put in ahead of its own scripts. The game's pages watch
+// for their first frame; the anchors must not (the watch looks at every animation frame
+// until the game's first, which on a page without the game costs as much as the page).
+async function newPage(browser, before = [watchFirstFrame]) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
-  for (const script of [watchFirstFrame, ...before]) await page.evaluateOnNewDocument(script);
+  for (const script of before) await page.evaluateOnNewDocument(script);
   return page;
 }
 
@@ -156,7 +159,7 @@ try {
       figures.blank = await cpuOf(pid);
       await blankPage.close();
 
-      const anchorPage = await newPage(browser);
+      const anchorPage = await newPage(browser, []);
       await anchorPage.goto(anchor.url, { waitUntil: 'load' });
       await anchorPage.waitForFunction(() => window.anchorFrames > 0, { timeout: 20000 });
       await sleep(settleMillis);
@@ -164,13 +167,13 @@ try {
       figures.anchorWrites = await anchorPage.evaluate(() => window.anchorFrames);
       await anchorPage.close();
 
-      const rowPage = await newPage(browser);
+      const rowPage = await newPage(browser, []);
       await rowPage.goto(anchor.url + 'row.html', { waitUntil: 'load' });
       await sleep(settleMillis);
       figures.row = await cpuOf(pid);
       await rowPage.close();
 
-      const flipped = await newPage(browser, [flipCanvasBacking]);
+      const flipped = await newPage(browser, [watchFirstFrame, flipCanvasBacking]);
       await timeToFirstFrame(flipped, server.url);
       await sleep(settleMillis);
       figures.flipped = await cpuOf(pid);
