@@ -1,23 +1,36 @@
 // The WebAssembly page measured in Debian's headless Chromium: the time from navigation to
 // the first title frame, the size of what is downloaded, and the CPU of the browser's whole
-// process tree at the title and at an entry waiting for a key, beside an idle blank page.
+// process tree at the title, at a key wait and at an entry, less an idle blank page's. The
+// CPU is measured with each way of compositing (software, and SwiftShader's emulated GPU),
+// beside an anchor: xterm.js (its DOM renderer) replaying the terminal game's own title bytes
+// at their timing (title-stream.json), and beside the page with its row canvases' other
+// backing (willReadFrequently flipped), which is how the page's setting was chosen, and beside
+// the floor of any canvas page: one canvas row redrawn 8 times a second (anchor/row.html).
 // Prints medians beside each goal; it passes or fails nothing.
 //
 //   node bench.mjs [--pty FILE]
 //
 // FILE is the output of nova_pty_bench, whose CPU figures of the terminal game are printed
-// beside the browser's. NOVA_BENCH_LOADS (10), NOVA_BENCH_WINDOWS (3) and
-// NOVA_BENCH_SECONDS (5) set the number of loads, of CPU windows and their length.
+// beside the browser's. NOVA_BENCH_LOADS (10), NOVA_BENCH_WINDOWS (3), NOVA_BENCH_SECONDS (5)
+// set the number of loads, of CPU windows and their length; NOVA_BENCH_COMPOSITORS
+// (software,swiftshader) the ways of compositing measured.
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { cpuPercentOver, launchChromium, pageDir, serve, sleep, waitForText } from './harness.mjs';
+import { compositors, cpuPercentOver, launchChromium, pageDir, serve, sleep, waitForText } from './harness.mjs';
 
+const here = path.dirname(fileURLToPath(import.meta.url));
 const loads = Number(process.env.NOVA_BENCH_LOADS ?? 10);
 const windows = Number(process.env.NOVA_BENCH_WINDOWS ?? 3);
 const windowSeconds = Number(process.env.NOVA_BENCH_SECONDS ?? 5);
-const settleMillis = 3000;
+const measured = (process.env.NOVA_BENCH_COMPOSITORS ?? 'software,swiftshader').split(',');
+for (const name of measured) if (!compositors[name]) throw new Error(`no compositor "${name}"`);
+// A new page's first seconds are its compiling (the module's hot code is compiled again at
+// the top tier in the background) and collecting, not its steady state.
+const settleMillis = 10000;
 // After a key: its click's audio runs, then the page suspends its audio context after 2 s of
 // silence, and the audio service takes a few seconds more to go quiet.
 const afterKeyMillis = 7000;
@@ -32,7 +45,7 @@ function median(values) {
 }
 
 function row(what, figure, goal) {
-  console.log(`  ${what.padEnd(50)} ${figure.padStart(14)}   ${goal}`);
+  console.log(`  ${what.padEnd(54)} ${figure.padStart(14)}   ${goal}`);
 }
 
 // The page's navigation start to the first animation frame after its first present, in ms:
@@ -45,16 +58,31 @@ function watchFirstFrame() {
   requestAnimationFrame(look);
 }
 
-const watched = new WeakSet();
+// Put in before the page's scripts: every 2D context the page asks for gets the other
+// backing than the page asks for (a CPU one for a GPU one, and the other way round).
+function flipCanvasBacking() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, options = {}) {
+    if (kind !== '2d') return getContext.call(this, kind, options);
+    window.__flippedTo = !options.willReadFrequently;
+    return getContext.call(this, kind, { ...options, willReadFrequently: !options.willReadFrequently });
+  };
+}
 
 async function timeToFirstFrame(page, url) {
-  if (!watched.has(page)) {
-    await page.evaluateOnNewDocument(watchFirstFrame);
-    watched.add(page);
-  }
   await page.goto(url, { waitUntil: 'load' });
   const handle = await page.waitForFunction(() => window.__firstFrameAt, { timeout: 20000 });
   return handle.jsonValue();
+}
+
+// A page of 1280x800 with `before` put in ahead of its own scripts. The game's pages watch
+// for their first frame; the anchors must not (the watch looks at every animation frame
+// until the game's first, which on a page without the game costs as much as the page).
+async function newPage(browser, before = [watchFirstFrame]) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  for (const script of before) await page.evaluateOnNewDocument(script);
+  return page;
 }
 
 // The median CPU of the browser's process tree over several windows, in % of one core.
@@ -80,82 +108,138 @@ const files = ['novacaduceus.wasm', 'novacaduceus.js'].map((name) => {
   return { name, size: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
 });
 
+// The anchor's page: its own files, xterm.js from node_modules, the recorded title.
+const require = createRequire(import.meta.url);
+const xtermLib = require.resolve('@xterm/xterm');
+const xtermVersion = JSON.parse(fs.readFileSync(path.join(xtermLib, '../../package.json'), 'utf8')).version;
+const anchorFiles = {
+  'index.html': path.join(here, 'anchor/index.html'),
+  'replay.js': path.join(here, 'anchor/replay.js'),
+  'xterm.js': xtermLib,
+  'xterm.css': path.join(xtermLib, '../../css/xterm.css'),
+  'title-stream.json': path.join(here, 'title-stream.json'),
+  'row.html': path.join(here, 'anchor/row.html'),
+  'row.js': path.join(here, 'anchor/row.js'),
+};
+
 const server = await serve(pageDir);
-const browser = await launchChromium();
-const pid = browser.process().pid;
+const anchor = await serve(anchorFiles, '/anchor/');
+const results = {};
+let cold = [];
+let warm = [];
+let version = '';
 try {
-  // Each cold load in a context of its own, with an empty cache; the warm ones reload one page.
-  const cold = [];
-  for (let i = 0; i < loads; ++i) {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport({ width: 1280, height: 800 });
-    cold.push(await timeToFirstFrame(page, server.url));
-    await context.close();
-  }
-  const warm = [];
-  const warmPage = await browser.newPage();
-  await warmPage.setViewport({ width: 1280, height: 800 });
-  for (let i = 0; i < loads; ++i) warm.push(await timeToFirstFrame(warmPage, server.url));
-  await warmPage.close();
+  for (const compositor of measured) {
+    const browser = await launchChromium(compositor);
+    const pid = browser.process().pid;
+    const figures = {};
+    results[compositor] = figures;
+    try {
+      version = await browser.version();
+      if (compositor === measured[0]) {
+        // Each cold load in a context of its own, with an empty cache and no service worker;
+        // the warm ones reload one page.
+        for (let i = 0; i < loads; ++i) {
+          const context = await browser.createBrowserContext();
+          const page = await context.newPage();
+          await page.setViewport({ width: 1280, height: 800 });
+          await page.evaluateOnNewDocument(watchFirstFrame);
+          cold.push(await timeToFirstFrame(page, server.url));
+          await context.close();
+        }
+        const warmPage = await newPage(browser);
+        for (let i = 0; i < loads; ++i) warm.push(await timeToFirstFrame(warmPage, server.url));
+        await warmPage.close();
+      }
 
-  // CPU: only one page open at a time, each given a few seconds to settle first (a new
-  // page's first seconds are its compiling and collecting, not its steady state).
-  const blankPage = await browser.newPage();
-  await blankPage.goto('about:blank');
-  await sleep(settleMillis);
-  const blankCpu = await cpuOf(pid);
-  await blankPage.close();
+      // CPU: only one page open at a time, each given time to settle first.
+      const blankPage = await browser.newPage();
+      await blankPage.goto('about:blank');
+      await sleep(settleMillis);
+      figures.blank = await cpuOf(pid);
+      await blankPage.close();
 
-  const page = await browser.newPage();
-  await page.setViewport({ width: 1280, height: 800 });
-  await timeToFirstFrame(page, server.url);
-  await sleep(settleMillis);
-  const titleCpu = await cpuOf(pid);
-  const titleMain = await mainThreadPercent(page);
-  await page.keyboard.press('s');
-  await waitForText(page, 'Instructions (Y/N) ?');
-  await page.keyboard.press('y');
-  await waitForText(page, 'Press any key to play');
-  await sleep(afterKeyMillis);
-  const keyWaitCpu = await cpuOf(pid);
-  const keyWaitMain = await mainThreadPercent(page);
-  await page.keyboard.press('x');
-  await waitForText(page, 'To Engines ? ');
-  await sleep(afterKeyMillis);
-  const entryCpu = await cpuOf(pid);
-  const entryMain = await mainThreadPercent(page);
-  await page.close();
+      const anchorPage = await newPage(browser, []);
+      await anchorPage.goto(anchor.url, { waitUntil: 'load' });
+      await anchorPage.waitForFunction(() => window.anchorFrames > 0, { timeout: 20000 });
+      await sleep(settleMillis);
+      figures.anchor = await cpuOf(pid);
+      figures.anchorWrites = await anchorPage.evaluate(() => window.anchorFrames);
+      await anchorPage.close();
 
-  const total = files.reduce((sum, f) => sum + f.size, 0);
-  const totalGzipped = files.reduce((sum, f) => sum + f.gzipped, 0);
-  const version = await browser.version();
-  console.log(`browser-bench: build/web in ${version}, headless, 1280x800 (medians)`);
-  row('measure', 'median', 'goal');
-  row(`navigation to the first title frame, cold (${loads} loads)`, `${median(cold).toFixed(1)} ms`, 'reported');
-  row(`navigation to the first title frame, warm (${loads} loads)`, `${median(warm).toFixed(1)} ms`, 'reported');
-  for (const f of files) row(f.name, `${f.size} B`, `gzipped ${f.gzipped} B`);
-  row('.wasm + .js', `${total} B`, 'under 1 MB (1,000,000 B)');
-  row('.wasm + .js gzipped', `${totalGzipped} B`, 'what a compressing server sends');
-  const windowsSaid = `${windows} x ${windowSeconds} s`;
-  row(`CPU of Chromium, a blank page (${windowsSaid})`, `${blankCpu.toFixed(2)} %`, 'the browser alone');
-  row(`CPU of Chromium, the title scrolling`, `${titleCpu.toFixed(2)} %`, 'reported');
-  row(`CPU of Chromium, the instructions waiting for a key`, `${keyWaitCpu.toFixed(2)} %`, 'reported');
-  row(`CPU of Chromium, an entry waiting for a key`, `${entryCpu.toFixed(2)} %`, 'reported');
-  row('CPU of the page at the title (less the blank page)', `${(titleCpu - blankCpu).toFixed(2)} %`, 'under 2% of a core');
-  row('CPU of the page at a key wait (less the blank page)', `${(keyWaitCpu - blankCpu).toFixed(2)} %`, 'under 2% of a core');
-  row('CPU of the page at an entry (less the blank page)', `${(entryCpu - blankCpu).toFixed(2)} %`, 'cursor blinking');
-  row("the page's main thread at the title", `${titleMain.toFixed(2)} %`, 'its own tasks, one window');
-  row("the page's main thread at a key wait", `${keyWaitMain.toFixed(2)} %`, 'its own tasks, one window');
-  row("the page's main thread at an entry", `${entryMain.toFixed(2)} %`, 'its own tasks, one window');
-  if (ptyOutput) {
-    for (const line of ptyOutput.split('\n')) {
-      const match = /^\s*(CPU while the title scrolls|CPU while an entry waits for a key)\s+(\S+ %)/.exec(line);
-      const said = { 'CPU while the title scrolls': 'the title', 'CPU while an entry waits for a key': 'an entry' };
-      if (match) row(`CPU of the terminal game at ${said[match[1]]}`, match[2], 'nova_pty_bench, for comparison');
+      const rowPage = await newPage(browser, []);
+      await rowPage.goto(anchor.url + 'row.html', { waitUntil: 'load' });
+      await sleep(settleMillis);
+      figures.row = await cpuOf(pid);
+      await rowPage.close();
+
+      const flipped = await newPage(browser, [watchFirstFrame, flipCanvasBacking]);
+      await timeToFirstFrame(flipped, server.url);
+      await sleep(settleMillis);
+      figures.flipped = await cpuOf(pid);
+      figures.flippedTo = await flipped.evaluate(() => window.__flippedTo);
+      await flipped.close();
+
+      const page = await newPage(browser);
+      await timeToFirstFrame(page, server.url);
+      await sleep(settleMillis);
+      figures.title = await cpuOf(pid);
+      figures.titleMain = await mainThreadPercent(page);
+      await page.keyboard.press('s');
+      await waitForText(page, 'Instructions (Y/N) ?');
+      await page.keyboard.press('y');
+      await waitForText(page, 'Press any key to play');
+      await sleep(afterKeyMillis);
+      figures.keyWait = await cpuOf(pid);
+      figures.keyWaitMain = await mainThreadPercent(page);
+      await page.keyboard.press('x');
+      await waitForText(page, 'To Engines ? ');
+      await sleep(afterKeyMillis);
+      figures.entry = await cpuOf(pid);
+      figures.entryMain = await mainThreadPercent(page);
+      await page.close();
+    } finally {
+      await browser.close();
     }
   }
 } finally {
-  await browser.close();
   await server.close();
+  await anchor.close();
+}
+
+const total = files.reduce((sum, f) => sum + f.size, 0);
+const totalGzipped = files.reduce((sum, f) => sum + f.gzipped, 0);
+console.log(`browser-bench: build/web in ${version}, headless, 1280x800 (medians)`);
+row('measure', 'median', 'goal');
+row(`navigation to the first title frame, cold (${loads} loads)`, `${median(cold).toFixed(1)} ms`, 'reported');
+row(`navigation to the first title frame, warm (${loads} loads)`, `${median(warm).toFixed(1)} ms`, 'reported');
+for (const f of files) row(f.name, `${f.size} B`, `gzipped ${f.gzipped} B`);
+row('.wasm + .js', `${total} B`, 'under 1 MB (1,000,000 B)');
+row('.wasm + .js gzipped', `${totalGzipped} B`, 'what a compressing server sends');
+const windowsSaid = `${windows} x ${windowSeconds} s`;
+const pct = (v) => `${v.toFixed(2)} %`;
+for (const compositor of measured) {
+  const f = results[compositor];
+  const less = (v) => v - f.blank;
+  const backing = (cpu) => (cpu ? 'CPU-backed (willReadFrequently)' : 'GPU-backed');
+  console.log(`\n  ${compositors[compositor].name}: CPU of Chromium's processes, % of one core, ${windowsSaid}`);
+  row('a blank page', pct(f.blank), 'the browser alone');
+  row('the title, less the blank page', pct(less(f.title)), 'under 2% and at most half the anchor');
+  row(`  the same with ${backing(f.flippedTo)} row canvases`, pct(less(f.flipped)), 'the other choice');
+  row(`xterm.js ${xtermVersion} (DOM) replaying the title, less blank`, pct(less(f.anchor)), `anchor (${f.anchorWrites} writes)`);
+  row('one canvas row redrawn 8 times a second, less blank', pct(less(f.row)), "the floor of a canvas page");
+  row('the title against the anchor', `${(less(f.title) / less(f.anchor)).toFixed(2)} x`, 'at most 0.5 x');
+  row('the instructions waiting for a key, less blank', pct(less(f.keyWait)), 'under 2% of a core');
+  row('an entry waiting for a key, less blank', pct(less(f.entry)), 'cursor blinking');
+  row("the page's main thread at the title", pct(f.titleMain), 'its own tasks, one window');
+  row("the page's main thread at a key wait", pct(f.keyWaitMain), 'its own tasks, one window');
+  row("the page's main thread at an entry", pct(f.entryMain), 'its own tasks, one window');
+}
+if (ptyOutput) {
+  console.log('');
+  for (const line of ptyOutput.split('\n')) {
+    const match = /^\s*(CPU while the title scrolls|CPU while an entry waits for a key)\s+(\S+ %)/.exec(line);
+    const said = { 'CPU while the title scrolls': 'the title', 'CPU while an entry waits for a key': 'an entry' };
+    if (match) row(`CPU of the terminal game at ${said[match[1]]}`, match[2], 'nova_pty_bench, for comparison');
+  }
 }

@@ -30,15 +30,27 @@ export function findChromium() {
   return null;
 }
 
-// A headless Chromium with a profile of its own that is removed on close. Nothing it does on
-// its own reaches the network: no background fetches, updates, sync or QUIC.
-export async function launchChromium() {
+// How the browser composites: in software (what --disable-gpu leaves, as on a machine
+// without a usable GPU driver), or through SwiftShader, the GPU emulated on the CPU (what a
+// desktop browser falls back to in virtual machines and remote sessions).
+export const compositors = {
+  software: { name: 'software compositing (--disable-gpu)', args: ['--disable-gpu'] },
+  swiftshader: {
+    name: 'SwiftShader (--use-angle=swiftshader)',
+    args: ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  },
+};
+
+// A headless Chromium with a profile of its own that is removed on close, compositing as
+// `compositor` says. Nothing it does on its own reaches the network: no background fetches,
+// updates, sync or QUIC.
+export async function launchChromium(compositor = 'software') {
   const executablePath = findChromium();
   if (!executablePath) throw new Error('no chromium: set CHROMIUM or put chromium on PATH');
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nova-chromium-'));
   const args = [
     '--headless=new',
-    '--disable-gpu',
+    ...compositors[compositor].args,
     '--disable-quic',
     '--no-first-run',
     '--disable-background-networking',
@@ -73,6 +85,7 @@ const mimeTypes = {
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
   '.ico': 'image/x-icon',
@@ -80,9 +93,15 @@ const mimeTypes = {
 };
 
 // Serves `dir` at http://127.0.0.1:PORT`prefix` on a free port and nothing anywhere else;
-// every request is logged with its status, so a test can see what the page asked for.
+// every request is logged with its status, so a test can see what the page asked for. `dir`
+// may instead be a table of the files served, by their names under the prefix.
 export async function serve(dir, prefix = '/deep/sub/path/') {
   const requests = [];
+  const fileOf = (rel) => {
+    if (typeof dir !== 'string') return Object.hasOwn(dir, rel) ? dir[rel] : null;
+    const file = path.resolve(dir, rel);
+    return file.startsWith(path.resolve(dir) + path.sep) ? file : null;
+  };
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let status = 404;
@@ -91,8 +110,8 @@ export async function serve(dir, prefix = '/deep/sub/path/') {
     if (req.method === 'GET' && url.pathname.startsWith(prefix)) {
       let rel = decodeURIComponent(url.pathname.slice(prefix.length));
       if (rel === '') rel = 'index.html';
-      const file = path.resolve(dir, rel);
-      if (file.startsWith(path.resolve(dir) + path.sep) && fs.existsSync(file) && fs.statSync(file).isFile()) {
+      const file = fileOf(rel);
+      if (file && fs.existsSync(file) && fs.statSync(file).isFile()) {
         status = 200;
         body = fs.readFileSync(file);
         type = mimeTypes[path.extname(file)] ?? 'application/octet-stream';
@@ -133,7 +152,10 @@ function readStat(pid) {
   }
 }
 
-// Seconds of CPU (user and system, all threads) used so far by `pid` and its descendants.
+// Seconds of CPU used so far by `pid` and its descendants: the nanoseconds each of their
+// threads has run (/proc/PID/task/TID/schedstat), or clock ticks (/proc/PID/stat) where the
+// kernel keeps no schedstat. Ticks are a hundredth of a second, too coarse for a page that
+// costs a few percent of a core.
 export function treeCpuSeconds(pid) {
   const stats = new Map();
   for (const entry of fs.readdirSync('/proc')) {
@@ -146,14 +168,26 @@ export function treeCpuSeconds(pid) {
     if (!children.has(stat.ppid)) children.set(stat.ppid, []);
     children.get(stat.ppid).push(p);
   }
-  let ticks = 0;
+  let seconds = 0;
   const todo = [pid];
   while (todo.length) {
     const p = todo.pop();
-    ticks += stats.get(p)?.cpuTicks ?? 0;
+    seconds += processCpuSeconds(p, stats.get(p));
     todo.push(...(children.get(p) ?? []));
   }
-  return ticks / clockTicks;
+  return seconds;
+}
+
+function processCpuSeconds(pid, stat) {
+  try {
+    let nanoseconds = 0;
+    for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+      nanoseconds += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+    }
+    return nanoseconds / 1e9;
+  } catch {
+    return (stat?.cpuTicks ?? 0) / clockTicks;  // gone meanwhile, or no schedstat
+  }
 }
 
 // The tree's CPU over `seconds` of wall time, as a percentage of one core.

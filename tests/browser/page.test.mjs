@@ -286,18 +286,28 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
-  test('a phone keeps the whole screen in view above its keypad, upright and on its side', async () => {
+  test('a phone keeps the whole screen in view beside its keypad, upright and on its side, larger on its side', async () => {
     // Touch and two device pixels to a CSS pixel: the keypad shows, and it types.
     const phone = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
     const page = await openPage({ width: 375, height: 667, ...phone });
     await page.tap('#keypad button[data-key="S"]');
     await waitForText(page, 'Instructions (Y/N) ?');
-    const failures = await screenAtSizes(page, [
-      { width: 375, height: 667, ...phone },
-      { width: 667, height: 375, ...phone },
-      { width: 320, height: 568, ...phone },
-    ]);
+    const widths = {};
+    const failures = await screenAtSizes(
+      page,
+      [
+        { width: 375, height: 667, ...phone },
+        { width: 667, height: 375, ...phone },
+        { width: 390, height: 844, ...phone },
+        { width: 844, height: 390, ...phone },
+        { width: 320, height: 568, ...phone },
+      ],
+      widths,
+    );
     assert.equal(failures.length, 0, `the screen at every size:\n${failures.join('\n')}`);
+    for (const [upright, side] of [['375x667', '667x375'], ['390x844', '844x390']]) {
+      assert.ok(widths[side] >= widths[upright], `on its side (${side}) the screen is ${widths[side]} px wide, upright ${widths[upright]}`);
+    }
     // Esc on the menu leads to the farewell screen.
     await page.tap('#keypad button[data-key="Escape"]');
     const farewell = () => window.novaTest.screen().border === 2;
@@ -309,16 +319,26 @@ describe('the page in Chromium', () => {
     const page = await openPage();
     await page.keyboard.press('Escape');
     await waitForText(page, ' Really Quit? (Y/N) ');
+    // The question is said, over the title whose credits go on moving.
+    await waitForState(page, 'the quit question said', () =>
+      window.novaTest.said().some((line) => line.includes('Really Quit? (Y/N)')),
+    );
     await page.keyboard.press('y');
     await waitForState(page, 'the game ending', () => window.novaTest.state === 'ended');
+    await waitForState(page, 'the end said', () =>
+      window.novaTest.said().some((line) => line.startsWith('The game has ended.')),
+    );
     assert.equal(await page.evaluate(() => window.novaTest.exitStatus), 0, 'the exit status of a quit');
-    assert.ok(await isShown(page, 'p#again'), 'the line offering another game is shown');
+    assert.ok(await isShown(page, '#again'), 'the end screen offering another game is shown');
+    const colours = await page.$eval('#again', (e) => [getComputedStyle(e).backgroundColor, getComputedStyle(e).color]);
+    assert.deepEqual(colours, [`rgb(${palette[1].join(', ')})`, `rgb(${palette[14].join(', ')})`], "the end screen in the game's blue and yellow");
+    assert.match(await page.$eval('#again', (e) => e.textContent), /Press any key, or tap here, for a new game/);
     // S starts the new game, and only that: its title stays (a title step is 1/8 s) until
     // the next S.
     await page.keyboard.press('s');
     await waitForState(page, 'a new game after a key', () => window.novaTest.state === 'running');
     await waitForText(page, "Press 'S' to");
-    assert.ok(!(await isShown(page, 'p#again')), 'the line offering another game is gone');
+    assert.ok(!(await isShown(page, '#again')), 'the end screen is gone');
     await sleep(400);
     assert.ok(
       (await screenOf(page)).text[18].includes("Press 'S' to"),
@@ -329,7 +349,7 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
-  test('the page keeps to its own origin: no other requests, no errors, nothing stored', async () => {
+  test("the page keeps to its own origin: no other requests, no errors, nothing stored but its own files", async () => {
     // This page, and every one before it, with all that they played.
     const page = await openPage();
     await page.keyboard.press('s');
@@ -369,15 +389,259 @@ describe('the page in Chromium', () => {
       sessionStorage: sessionStorage.length,
       cookie: document.cookie,
       databases: (await indexedDB.databases()).length,
-      caches: (await caches.keys()).length,
+      caches: await caches.keys(),
     }));
-    assert.deepEqual(stored, { localStorage: 0, sessionStorage: 0, cookie: '', databases: 0, caches: 0 }, 'storage');
+    // The offline cache holds the page's own files, under the one name of this build.
+    const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
+    const cacheName = /const CACHE = '([^']+)'/.exec(worker)?.[1];
+    assert.ok(cacheName, 'sw.js names its cache');
+    assert.ok(stored.caches.every((name) => name === cacheName), `caches ${stored.caches} are only ${cacheName}`);
+    delete stored.caches;
+    assert.deepEqual(stored, { localStorage: 0, sessionStorage: 0, cookie: '', databases: 0 }, 'storage');
     const session = await page.createCDPSession();
     const { cookies } = await session.send('Storage.getCookies');
     assert.deepEqual(cookies, [], 'cookies in the browser');
     await page.close();
   });
+
+  test('a screen reader gets the rows as text, new lines and prompts once, and no credits on every step', async () => {
+    const page = await openPage();
+    const session = await page.createCDPSession();
+    // The title: its rows in the accessibility tree, the title said once, and while the
+    // credits scroll for 10 s nothing more.
+    await waitForState(page, 'the title said', () => window.novaTest.said().length > 0);
+    const rows = await axText(session, (node) => node.role === 'region' && /as text/.test(node.name));
+    assert.ok(rows.some((text) => text.includes("Press 'S' to")), `the rows as text hold the title:\n${rows.join('\n')}`);
+    const before = await page.evaluate(() => window.novaTest.said().length);
+    const band = new Set();
+    for (let i = 0; i < 10; ++i) {
+      const screen = await screenOf(page);
+      band.add(screen.text[21].trim());
+      await sleep(1000);
+    }
+    assert.ok(band.size > 3, `the credits moved (${band.size} different rows seen)`);
+    const saidMeanwhile = (await page.evaluate(() => window.novaTest.said())).slice(before);
+    assert.ok(saidMeanwhile.length <= 1, `at most one line said while the credits scroll, not ${JSON.stringify(saidMeanwhile)}`);
+
+    // S and N: the distribution's numbers and the first prompt, in the live region.
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.keyboard.press('n');
+    await waitForText(page, 'To Engines ? ');
+    const log = (node) => node.role === 'log';
+    const heard = async (want) => {
+      const deadline = Date.now() + 3000;
+      let lines = [];
+      while (Date.now() < deadline) {
+        lines = await axText(session, log);
+        if (want.every((w) => lines.some((line) => w.test(line)))) return lines;
+        await sleep(100);
+      }
+      assert.fail(`the live region said ${want.join(', ')}; it holds:\n${lines.join('\n')}`);
+    };
+    await heard([/The planet is \d+ parsecs away/, /You have \d+ units of energy/, /time limit of \d+ days/, /^To Engines \?$/]);
+    await page.keyboard.type('150');
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'To Life Support ? ');
+    const lines = await heard([/^To Life Support \?$/]);
+    assert.ok(!lines.some((line) => line.includes('150')), `what was typed is not said again:\n${lines.join('\n')}`);
+    await page.close();
+  });
+
+  test('the keypad is a labelled group of named buttons', async () => {
+    const page = await openPage({ width: 375, height: 667, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    const snapshot = await page.accessibility.snapshot({ interestingOnly: false });
+    const group = findNode(snapshot, (node) => node.role === 'group' && /Keypad/.test(node.name ?? ''));
+    assert.ok(group, 'a group named as the keypad');
+    const names = [];
+    (function walk(node) {
+      if (node.role === 'button') names.push(node.name);
+      for (const child of node.children ?? []) walk(child);
+    })(group);
+    for (const name of ['7', '0', 'Backspace', 'Escape', 'Enter', 'Minus', 'Point', 'Y', 'N']) {
+      assert.ok(names.includes(name), `a button named "${name}" (buttons: ${names.join(', ')})`);
+    }
+    await page.close();
+  });
+
+  test("the keys that lead out of the page stay the browser's, the game's stay the game's, and F7 leaves", async () => {
+    const page = await openPage();
+    await page.focus('#console');
+    // Whether the page kept each key from the browser (preventDefault), as a key event on the game's screen.
+    const prevented = (keys) =>
+      page.evaluate(
+        (list) =>
+          list.map((k) => {
+            const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...k });
+            return !document.getElementById('console').dispatchEvent(event);
+          }),
+        keys,
+      );
+    const browsers = [
+      { key: 'F6', code: 'F6' },
+      { key: 'l', code: 'KeyL', ctrlKey: true },
+      { key: 'd', code: 'KeyD', altKey: true },
+      { key: 'F11', code: 'F11' },
+      { key: 'F12', code: 'F12' },
+      { key: 'Tab', code: 'Tab', ctrlKey: true },
+      { key: 'Tab', code: 'Tab', ctrlKey: true, shiftKey: true },
+      { key: 'w', code: 'KeyW', ctrlKey: true },
+      { key: '-', code: 'Minus', ctrlKey: true },
+      { key: '0', code: 'Digit0', ctrlKey: true },
+      { key: '=', code: 'Equal', ctrlKey: true },
+      { key: 'ArrowLeft', code: 'ArrowLeft', altKey: true },
+      { key: 'F5', code: 'F5' },
+    ];
+    const kept = await prevented(browsers);
+    const wrong = browsers.filter((_, i) => kept[i]).map((k) => JSON.stringify(k));
+    assert.deepEqual(wrong, [], 'keys the page kept from the browser');
+    const games = [
+      { key: 'Tab', code: 'Tab' },
+      { key: 'Tab', code: 'Tab', shiftKey: true },
+      { key: 'F1', code: 'F1' },
+      { key: 'Escape', code: 'Escape' },
+      { key: 'c', code: 'KeyC', ctrlKey: true },
+    ];
+    const taken = await prevented(games);
+    const lost = games.filter((_, i) => !taken[i]).map((k) => JSON.stringify(k));
+    assert.deepEqual(lost, [], "the game's keys the page let go");
+    await page.keyboard.press('Escape');  // the title's quit question, which N answers
+    await page.keyboard.press('n');
+    await page.keyboard.press('F7');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'leave', 'F7 takes the focus to the way out');
+    assert.ok(await isShown(page, '#leave'), 'the way out shows when it has the focus');
+    await page.close();
+  });
+
+  test('the page says what it is: description, icons, manifest, key help', async () => {
+    const page = await openPage();
+    const furniture = await page.evaluate(async () => {
+      const href = (selector) => document.querySelector(selector)?.href;
+      const status = async (url) => (url ? (await fetch(url)).status : 0);
+      const manifest = await (await fetch(href('link[rel="manifest"]'))).json();
+      return {
+        description: document.querySelector('meta[name="description"]')?.content ?? '',
+        icon: await status(href('link[rel="icon"]')),
+        touchIcon: await status(href('link[rel="apple-touch-icon"]')),
+        manifest,
+        help: document.querySelector('details#help summary')?.textContent,
+        helpOpen: document.querySelector('details#help').open,
+      };
+    });
+    assert.ok(furniture.description.length > 40, `a meta description: "${furniture.description}"`);
+    assert.equal(furniture.icon, 200, 'the favicon');
+    assert.equal(furniture.touchIcon, 200, 'the touch icon');
+    assert.equal(furniture.manifest.display, 'standalone');
+    assert.equal(furniture.manifest.name, 'Novacaduceus');
+    assert.equal(furniture.help, 'Keys', 'the key help, by its summary');
+    assert.equal(furniture.helpOpen, false, 'the key help starts folded');
+    // The icons are the game's icon: the SVG as it is in data/, and the PNGs drawn from it.
+    const icon = fs.readFileSync(path.join(root, 'data/novacaduceus.svg'));
+    assert.ok(icon.equals(fs.readFileSync(path.join(pageDir, 'novacaduceus.svg'))), "the page's SVG icon is data/novacaduceus.svg");
+    for (const [name, size] of [['icon-192.png', 192], ['icon-512.png', 512], ['apple-touch-icon.png', 180]]) {
+      const png = readPng(fs.readFileSync(path.join(pageDir, name)));
+      assert.deepEqual([png.width, png.height], [size, size], `${name} is ${size} px square`);
+    }
+    // The help, unfolded, is text in the accessibility tree.
+    await page.click('#help summary');
+    const session = await page.createCDPSession();
+    const text = (await axText(session, () => true)).join(' ');
+    assert.ok(text.includes('F7 moves the focus out of the game'), 'the key help reads as text');
+    await page.close();
+  });
+
+  test('offline after one visit, and installable', async () => {
+    // Not in a context of its own: Chromium installs nothing from an incognito one.
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(server.url, { waitUntil: 'load' });
+    await waitForFirstFrame(page);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+      }
+    });
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], 'Chromium finds the page installable');
+    await page.setOfflineMode(true);
+    const served = server.requests.length;
+    await page.reload({ waitUntil: 'load' });
+    await waitForFirstFrame(page);
+    const golden = JSON.parse(fs.readFileSync(goldenFile, 'utf8'));
+    assertSameScreen(golden, await page.evaluate(() => window.novaTest.firstScreen()), 'the first frame offline');
+    assert.equal(server.requests.length, served, 'nothing asked of the server while offline');
+    await page.setOfflineMode(false);
+    await page.close();
+  });
+
+  test('a fault in the module ends the game with a message, and a key starts a new one; an oversized key is dropped', async () => {
+    const page = await openPage();
+    // A key of 20 MiB, as a script may make one: dropped, and the game goes on.
+    await page.evaluate(() => {
+      const key = 'x'.repeat(20 * 1024 * 1024);
+      document.getElementById('console').dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+    });
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    assert.equal(await page.evaluate(() => window.novaTest.state), 'running');
+    await page.evaluate(() => window.novaTest.exhaustMemory());
+    await waitForState(page, 'the game ended by the fault', () => window.novaTest.state === 'ended');
+    assert.ok(await isShown(page, '#again'), 'the end screen shows');
+    const message = await page.$eval('#again', (e) => e.textContent);
+    assert.match(message, /The game stopped: it (ran out of memory|met an error)\./, 'it says what happened');
+    assert.match(message, /Press any key/, 'and how to start again');
+    await page.keyboard.press('s');
+    await waitForState(page, 'a new game after the fault', () => window.novaTest.state === 'running', undefined, 10000);
+    await waitForText(page, "Press 'S' to");
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.close();
+  });
+
+  test('a tap on the screen is Space at a wait for any key, and only focus elsewhere', async () => {
+    const page = await openPage({ width: 375, height: 667, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await page.tap('#screen');
+    await sleep(500);
+    assert.ok((await screenOf(page)).text[18].includes("Press 'S' to"), 'a tap on the title does not start');
+    await page.tap('#keypad button[data-key="S"]');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.tap('#keypad button[data-key="Y"]');
+    await waitForText(page, 'Press any key to play');
+    await page.tap('#screen');
+    await waitForText(page, 'To Engines ? ');
+    await page.close();
+  });
+
 });
+
+// The text of the accessibility tree's nodes under the first that `where` picks, one line per
+// text node, as the CDP Accessibility domain reports them.
+async function axText(session, where) {
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+  const info = (n) => ({ role: n.role?.value, name: n.name?.value ?? '' });
+  const top = nodes.find((n) => !n.ignored && where(info(n)));
+  if (!top) return [];
+  const lines = [];
+  (function walk(n) {
+    if (!n) return;
+    if (!n.ignored && n.role?.value === 'StaticText' && n.name?.value) lines.push(n.name.value);
+    for (const id of n.childIds ?? []) walk(byId.get(id));
+  })(top);
+  return lines;
+}
+
+function findNode(node, where) {
+  if (!node) return null;
+  if (where(node)) return node;
+  for (const child of node.children ?? []) {
+    const found = findNode(child, where);
+    if (found) return found;
+  }
+  return null;
+}
 
 async function isShown(page, selector) {
   return page.evaluate((s) => {
@@ -391,7 +655,7 @@ async function isShown(page, selector) {
 // The menu's screen at each size (a viewport of puppeteer's; one that changes isMobile or
 // hasTouch would reload the page): what is wrong with it, and a screenshot of each size that
 // fails in the artifacts.
-async function screenAtSizes(page, sizes) {
+async function screenAtSizes(page, sizes, widths = {}) {
   const failures = [];
   let shape = null;
   assert.equal((await screenOf(page)).border, 3, 'the menu has border 3');
@@ -403,6 +667,7 @@ async function screenAtSizes(page, sizes) {
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     const geometry = await geometryOf(page);
     const { rect, innerWidth, scrollWidth } = geometry;
+    widths[`${size.width}x${size.height}`] = rect.width;
     check(
       rect.left >= -0.5 && rect.top >= -0.5 && rect.right <= size.width + 0.5 && rect.bottom <= size.height + 0.5,
       `the screen lies inside the viewport: ${JSON.stringify(rect)}`,
@@ -419,7 +684,11 @@ async function screenAtSizes(page, sizes) {
         return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.height };
       });
       check(keypad.height > 0, 'the keypad is shown on a touch screen');
-      check(keypad.top >= rect.bottom - 0.5, `the keypad is below the screen: ${JSON.stringify(keypad)}`);
+      if (size.width > size.height) {
+        check(keypad.left >= rect.right - 0.5, `on its side, the keypad is beside the screen: ${JSON.stringify(keypad)}`);
+      } else {
+        check(keypad.top >= rect.bottom - 0.5, `the keypad is below the screen: ${JSON.stringify(keypad)}`);
+      }
       check(
         keypad.left >= -0.5 && keypad.right <= size.width + 0.5 && keypad.bottom <= size.height + 0.5,
         `the keypad is inside the viewport: ${JSON.stringify(keypad)}`,
@@ -451,7 +720,7 @@ async function screenAtSizes(page, sizes) {
 // unit wide, drawn as one canvas a row on the border's background.
 async function geometryOf(page) {
   return page.evaluate(() => {
-    const screen = document.querySelector('main#console #screen');
+    const screen = document.querySelector('#console #screen');
     const r = screen.getBoundingClientRect();
     const unit = Number(screen.dataset.unit);
     return {

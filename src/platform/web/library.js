@@ -1,5 +1,5 @@
 // The imports of the browser's doors (src/platform/web/page_bridge.h): thin calls into the page
-// (web/page.js, handed in as Module.page), which draws, listens, times and sounds. The two
+// (web/main.js, handed in as Module.page), which draws, listens, times and sounds. The two
 // waits suspend the game with Asyncify until the page wakes it.
 mergeInto(LibraryManager.library, {
   novaJsPresent: function (cells, count, border, cursorRow, cursorCol, cursorShape) {

@@ -1,0 +1,277 @@
+// The screen's drawing: the cells the game presents, kept as last presented and drawn into
+// canvases, with the PC's cursor and blinking characters. The game's palette comes with its
+// first present; everything here is in memory only.
+//
+// The screen is a box in the border colour holding the 80x25 cells, one cell's width in from
+// its edges, as large as whole device pixels allow in the area given; each band of rows is a
+// canvas of its own. A change redraws only the cells it touches and re-uploads only the bands
+// they lie in. The canvases are CPU-backed (willReadFrequently) and low-latency
+// (desynchronized): measured with software compositing and with SwiftShader, that is the
+// cheapest way for the browser to show a step of the title (scripts/browser-bench). Each
+// glyph is drawn from the font into its cell: a cache of drawn glyphs copied with drawImage,
+// and runs of text drawn in one call (whose shaping is never cached while the credits move),
+// both measured dearer.
+
+export const COLS = 80;
+export const ROWS = 25;
+const CELLS = COLS * ROWS;
+const SHAPES = ['hidden', 'overwrite', 'insert'];
+// The rows that share a canvas. The title's credits step through two rows at once (21 and
+// 22), which a band of two uploads in one frame.
+const BAND = 2;
+const CANVAS_OPTIONS = { alpha: false, desynchronized: true, willReadFrequently: true };
+// The PC's display: 70 frames a second; the cursor changes every 8 frames, blinking
+// characters every 16.
+const FRAME_MS = 1000 / 70;
+const CURSOR_FRAMES = 8;
+const BLINK_FRAMES = 16;
+
+function css(c) {
+  return 'rgb(' + c[0] + ',' + c[1] + ',' + c[2] + ')';
+}
+
+// `element` is the box; `area` the element whose size the box may take; `isRunning` says
+// whether a game runs (the cursor and blinking stand still between games).
+export function createScreen(element, area, isRunning) {
+  const chars = new Uint8Array(CELLS).fill(32);
+  const glyphs = new Uint32Array(CELLS).fill(32);
+  const fg = new Uint8Array(CELLS).fill(7);
+  const bg = new Uint8Array(CELLS);
+  const blink = new Uint8Array(CELLS);
+  let blinking = 0;  // cells with the blink flag
+  let border = 0;
+  let cursor = { index: 0, shape: 0 };
+  let rgb = Array.from({ length: 16 }, () => [0, 0, 0]);
+  let colours = rgb.map(css);
+  const changedRows = new Set();
+
+  let cellWidth = 10;
+  let cellHeight = 20;
+  let baseline = 16;
+  let font = '16px monospace';
+  const bands = [];
+  for (let r = 0; r < ROWS; r += BAND) {
+    const canvas = document.createElement('canvas');
+    canvas.setAttribute('aria-hidden', 'true');
+    element.append(canvas);
+    bands.push({ canvas, context: canvas.getContext('2d', CANVAS_OPTIONS), rows: Math.min(BAND, ROWS - r) });
+  }
+
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.floor(area.clientWidth * ratio);
+    const height = Math.floor(Math.max(area.clientHeight, 50) * ratio);
+    const unit = Math.max(1, Math.floor(Math.min(width / (COLS + 2), height / (2 * ROWS + 2))));
+    cellWidth = unit;
+    cellHeight = 2 * unit;
+    const px = (devicePixels) => devicePixels / ratio + 'px';
+    element.dataset.unit = String(unit);
+    element.style.width = px((COLS + 2) * unit);
+    element.style.height = px((2 * ROWS + 2) * unit);
+    // Centred in the area on whole device pixels, so that no edge falls between two.
+    element.style.left = px(Math.floor((width - (COLS + 2) * unit) / 2));
+    element.style.top = px(Math.floor((height - (2 * ROWS + 2) * unit) / 2));
+    bands.forEach((band, k) => {
+      band.canvas.width = COLS * cellWidth;
+      band.canvas.height = band.rows * cellHeight;
+      Object.assign(band.canvas.style, {
+        left: px(unit),
+        top: px(unit + k * BAND * cellHeight),
+        width: px(COLS * cellWidth),
+        height: px(band.rows * cellHeight),
+      });
+    });
+
+    // The system's monospace font, as large as fits a cell.
+    const measure = bands[0].context;
+    measure.font = '100px monospace';
+    const advance = measure.measureText('M').width / 100 || 0.6;
+    const size = Math.max(1, Math.floor(Math.min(cellWidth / advance, cellHeight * 0.9)));
+    font = size + 'px monospace';
+    measure.font = font;
+    const metrics = measure.measureText('Mg');
+    const ascent = metrics.fontBoundingBoxAscent || size * 0.8;
+    const descent = metrics.fontBoundingBoxDescent || size * 0.2;
+    baseline = Math.round((cellHeight - ascent - descent) / 2 + ascent);
+    // A canvas's size set anew resets its state.
+    for (const { context } of bands) {
+      context.font = font;
+      context.textAlign = 'center';
+      context.textBaseline = 'alphabetic';
+    }
+    redrawAll();
+  }
+
+  function redrawAll() {
+    element.style.backgroundColor = colours[border];
+    for (let i = 0; i < CELLS; ++i) drawCell(i);
+  }
+
+  function phase(frames) {
+    return Math.floor(performance.now() / FRAME_MS / frames) % 2 === 0;
+  }
+
+  function drawCell(i) {
+    const row = Math.floor(i / COLS);
+    const context = bands[Math.floor(row / BAND)].context;
+    const x = (i % COLS) * cellWidth;
+    const y = (row % BAND) * cellHeight;
+    context.fillStyle = colours[bg[i]];
+    context.fillRect(x, y, cellWidth, cellHeight);
+    if (!blink[i] || !isRunning() || phase(BLINK_FRAMES)) drawGlyph(context, glyphs[i], x, y, fg[i], bg[i]);
+    if (cursor.shape !== 0 && i === cursor.index && isRunning() && phase(CURSOR_FRAMES)) {
+      // The PC's cursors: two scan lines near the bottom of the cell, or its lower half.
+      context.fillStyle = colours[fg[i]];
+      if (cursor.shape === 1) {
+        const top = Math.round((cellHeight * 13) / 16);
+        context.fillRect(x, y + top, cellWidth, Math.max(1, Math.round((cellHeight * 15) / 16) - top));
+      } else {
+        const top = Math.round(cellHeight / 2);
+        context.fillRect(x, y + top, cellWidth, Math.round((cellHeight * 15) / 16) - top);
+      }
+    }
+  }
+
+  function mix(f, b, share) {
+    return css(rgb[f].map((v, k) => Math.round(v * share + rgb[b][k] * (1 - share))));
+  }
+
+  // Blocks and shades are drawn as rectangles, so that they meet seamlessly; the rest comes
+  // from the font, kept inside its cell.
+  function drawGlyph(context, code, x, y, f, b) {
+    const halfWidth = Math.round(cellWidth / 2);
+    const halfHeight = Math.round(cellHeight / 2);
+    context.fillStyle = colours[f];
+    switch (code) {
+      case 0x20:
+      case 0xa0:
+        return;
+      case 0x2588: context.fillRect(x, y, cellWidth, cellHeight); return;
+      case 0x2580: context.fillRect(x, y, cellWidth, halfHeight); return;
+      case 0x2584: context.fillRect(x, y + halfHeight, cellWidth, cellHeight - halfHeight); return;
+      case 0x258c: context.fillRect(x, y, halfWidth, cellHeight); return;
+      case 0x2590: context.fillRect(x + halfWidth, y, cellWidth - halfWidth, cellHeight); return;
+      case 0x2591:
+      case 0x2592:
+      case 0x2593:
+        context.fillStyle = mix(f, b, (code - 0x2590) / 4);
+        context.fillRect(x, y, cellWidth, cellHeight);
+        return;
+      default:
+        context.save();
+        context.beginPath();
+        context.rect(x, y, cellWidth, cellHeight);
+        context.clip();
+        context.fillText(String.fromCodePoint(code), x + cellWidth / 2, y + baseline);
+        context.restore();
+    }
+  }
+
+  // The cursor and blinking characters change with the PC's frame count; a timer runs only
+  // while something on the screen blinks and the page is to be seen, to the next change of
+  // what is shown: the cursor's every 8 frames, the characters' every 16. Each change redraws
+  // only the cells it concerns.
+  let blinkTimer = 0;
+  let blinkShown = true;  // the characters' phase as last drawn
+
+  function scheduleBlink() {
+    const wanted = isRunning() && !document.hidden && (cursor.shape !== 0 || blinking > 0);
+    if (!wanted) {
+      clearTimeout(blinkTimer);
+      blinkTimer = 0;
+      return;
+    }
+    if (blinkTimer) return;
+    const frames = cursor.shape !== 0 ? CURSOR_FRAMES : BLINK_FRAMES;
+    const frame = performance.now() / FRAME_MS;
+    const next = (Math.floor(frame / frames) + 1) * frames;
+    blinkTimer = setTimeout(onBlink, (next - frame) * FRAME_MS + 1);
+  }
+
+  function onBlink() {
+    blinkTimer = 0;
+    const shown = phase(BLINK_FRAMES);
+    const turned = blinking > 0 && shown !== blinkShown;
+    blinkShown = shown;
+    if (turned) for (let i = 0; i < CELLS; ++i) if (blink[i] && i !== cursor.index) drawCell(i);
+    if (cursor.shape !== 0 || (turned && blink[cursor.index])) drawCell(cursor.index);
+    scheduleBlink();
+  }
+
+  function rowText(r) {
+    return String.fromCodePoint(...glyphs.subarray(r * COLS, (r + 1) * COLS));
+  }
+
+  return {
+    palette(list) {
+      rgb = list.map((c) => [(c >> 16) & 255, (c >> 8) & 255, c & 255]);
+      colours = rgb.map(css);
+    },
+
+    colour: (index) => colours[index],
+
+    // The cells that changed, two words each (src/platform/web/web_terminal.cpp), the border
+    // colour and the cursor's place (1-based) and shape.
+    present(cells, newBorder, cursorRow, cursorCol, cursorShape) {
+      for (let k = 0; k < cells.length; k += 2) {
+        const word = cells[k];
+        const i = word & 0x7ff;
+        const b = (word >>> 18) & 1;
+        blinking += b - blink[i];
+        fg[i] = (word >>> 11) & 15;
+        bg[i] = (word >>> 15) & 7;
+        blink[i] = b;
+        chars[i] = word >>> 24;
+        if (glyphs[i] !== cells[k + 1]) changedRows.add(Math.floor(i / COLS));
+        glyphs[i] = cells[k + 1];
+        drawCell(i);
+      }
+      if (newBorder !== border) {
+        border = newBorder;
+        element.style.backgroundColor = colours[border];
+      }
+      const index = (cursorRow - 1) * COLS + (cursorCol - 1);
+      if (index !== cursor.index || cursorShape !== cursor.shape) {
+        // A hidden cursor that moves changes nothing that shows.
+        const was = cursor;
+        cursor = { index, shape: cursorShape };
+        if (was.shape !== 0) drawCell(was.index);
+        if (cursorShape !== 0) drawCell(index);
+      }
+      scheduleBlink();
+    },
+
+    // The rows whose text changed since the last call, 0-based (colours do not count).
+    takeChangedRows() {
+      const rows = [...changedRows];
+      changedRows.clear();
+      return rows;
+    },
+
+    rowText,
+    border: () => border,
+    cursor: () => ({ row: Math.floor(cursor.index / COLS) + 1, col: (cursor.index % COLS) + 1, shape: cursor.shape }),
+
+    snapshot() {
+      const rows = (cells, f) =>
+        Array.from({ length: ROWS }, (_, r) => Array.from(cells.subarray(r * COLS, (r + 1) * COLS), f));
+      return {
+        chars: rows(chars),
+        text: Array.from({ length: ROWS }, (_, r) => rowText(r)),
+        fg: rows(fg),
+        bg: rows(bg),
+        blink: rows(blink, (b) => b === 1),
+        border,
+        cursor: {
+          row: Math.floor(cursor.index / COLS) + 1,
+          col: (cursor.index % COLS) + 1,
+          shape: SHAPES[cursor.shape],
+        },
+      };
+    },
+
+    layout,
+    redrawAll,
+    scheduleBlink,
+  };
+}
