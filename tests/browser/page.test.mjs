@@ -536,8 +536,8 @@ describe('the page in Chromium', () => {
     assert.equal(furniture.help, 'Keys', 'the key help, by its summary');
     assert.equal(furniture.helpOpen, false, 'the key help starts folded');
     // The icons are the game's icon: the SVG as it is in data/, and the PNGs drawn from it.
-    const icon = fs.readFileSync(path.join(root, 'data/novacaduceus.svg'));
-    assert.ok(icon.equals(fs.readFileSync(path.join(pageDir, 'novacaduceus.svg'))), "the page's SVG icon is data/novacaduceus.svg");
+    const icon = fs.readFileSync(path.join(root, 'data/icons/novacaduceus.svg'));
+    assert.ok(icon.equals(fs.readFileSync(path.join(pageDir, 'novacaduceus.svg'))), "the page's SVG icon is data/icons/novacaduceus.svg");
     for (const [name, size] of [['icon-192.png', 192], ['icon-512.png', 512], ['apple-touch-icon.png', 180]]) {
       const png = readPng(fs.readFileSync(path.join(pageDir, name)));
       assert.deepEqual([png.width, png.height], [size, size], `${name} is ${size} px square`);
