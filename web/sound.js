@@ -19,6 +19,7 @@ export function createSound(off) {
   let lastVoice = null;
   let held = [];
   let restTimer = 0;
+  let bellEnds = 0;  // audio clock seconds: a bell asked for before then is the same ring
 
   function running() {
     return audio !== null && audio.state === 'running';
@@ -128,6 +129,7 @@ export function createSound(off) {
       if (off || audio) return;
       try {
         audio = new AudioContext();
+        bellEnds = 0;
         audio.addEventListener('statechange', onAudioState);
         if (audio.state === 'running') rest();
         else audio.resume().catch(() => {});
@@ -138,8 +140,11 @@ export function createSound(off) {
 
     bell() {
       whenAwake(() => {
+        // A burst of refused keys rings once, not once a key on top of itself.
+        if (audio.currentTime < bellEnds) return;
         const start = audio.currentTime + 0.005;
-        voice(BELL_HZ, start, start + BELL_SECONDS, RAMP);
+        bellEnds = start + BELL_SECONDS;
+        voice(BELL_HZ, start, bellEnds, RAMP);
       });
     },
 
