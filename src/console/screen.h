@@ -25,10 +25,10 @@ class Screen {
   // 1-based; out-of-range positions read as a blank cell.
   Cell cell(int row, int col) const {
     if (row < 1 || row > rows || col < 1 || col > cols) return Cell{};
-    return cells_[static_cast<std::size_t>((row - 1) * cols + (col - 1))];
+    return cells_[static_cast<std::size_t>(row - 1) * cols + static_cast<std::size_t>(col - 1)];
   }
   // The 80 cells of one row, 1-25, for views that copy a row at a time.
-  const Cell* rowCells(int row) const { return &cells_[static_cast<std::size_t>((row - 1) * cols)]; }
+  const Cell* rowCells(int row) const { return &cells_[static_cast<std::size_t>(row - 1) * cols]; }
   // The characters of one row, 80 of them.
   std::string rowText(int row) const;
 

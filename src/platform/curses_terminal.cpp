@@ -656,6 +656,24 @@ void CursesTerminal::readInput(std::deque<std::string>& keys) {
   }
 }
 
+namespace {
+
+// How long ppoll may sleep from `now` until the wait's end or a half-read key sequence's,
+// whichever comes first. Without either it sleeps until the input or the wake pipe speaks,
+// and the process is not woken at all.
+std::optional<std::int64_t> pollTimeout(std::optional<std::int64_t> until,
+                                        std::optional<std::int64_t> sequenceEnd, std::int64_t now) {
+  std::optional<std::int64_t> left;
+  if (until) left = std::max<std::int64_t>(*until - now, 0);
+  if (sequenceEnd) {
+    const std::int64_t sequenceLeft = std::max<std::int64_t>(*sequenceEnd - now, 0);
+    left = left ? std::min(*left, sequenceLeft) : sequenceLeft;
+  }
+  return left;
+}
+
+}  // namespace
+
 WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
   const std::size_t before = keys.size();
   const bool forever = timeoutMicros < 0;
@@ -671,14 +689,8 @@ WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::stri
     take(decoder_.flush(now), keys);
     if (windowChanged || keys.size() > before || (!forever && looked && now >= until)) return {};
 
-    // Without a deadline, and with no key sequence half read, ppoll sleeps until the input or
-    // the wake pipe speaks: the process is not woken at all.
-    std::optional<std::int64_t> waitFor;
-    if (!forever) waitFor = std::max<std::int64_t>(until - now, 0);
-    if (const auto deadline = decoder_.deadline()) {
-      const std::int64_t left = std::max<std::int64_t>(*deadline - now, 0);
-      waitFor = waitFor ? std::min(*waitFor, left) : left;
-    }
+    const std::optional<std::int64_t> waitFor =
+        pollTimeout(forever ? std::nullopt : std::optional<std::int64_t>(until), decoder_.deadline(), now);
     // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays): as ppoll takes it
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     timespec timeout{};
