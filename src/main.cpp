@@ -453,10 +453,10 @@ int play(nova::SystemClock& clock, RecordingSession& recording) {
 int main(int argc, char** argv) {
   // Before anything opens a descriptor of its own, which could otherwise land on a closed one.
   nova::openClosedStandardDescriptors();
+  // The arguments are read before anything touches the terminal, so these work anywhere: the
+  // recording's options first, then whatever is left.
   RecordingSession recording;
   if (const auto wrong = recording.takeOptions(argc, argv)) return *wrong;
-  if (recording.active() && recording.headless()) return recording.runHeadless();
-  // The arguments are read before anything touches the terminal, so these work anywhere.
   switch (readCommandLine(argc, argv)) {
     case Asked::Help:
       errno = 0;
@@ -469,6 +469,7 @@ int main(int argc, char** argv) {
     case Asked::Refused: return 2;
     case Asked::Play: break;
   }
+  if (recording.headless()) return recording.runHeadless();
   if (auto problem = nova::CursesTerminal::checkUsable()) {
     std::fprintf(stderr, "novacaduceus: %s\n", problem->c_str());
     return 2;

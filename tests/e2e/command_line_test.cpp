@@ -96,6 +96,9 @@ const std::vector<Case> cases = {
     {{"start"}, 2, "", "extra operand 'start'; try 'novacaduceus --help'"},
     {{"-"}, 2, "", "extra operand '-'"},
     {{"--", "--help"}, 2, "", "extra operand '--help'"},
+    // The recording's options leave the rest to the same reading.
+    {{"--replay", "/nonexistent.nvr", "--check", "extra"}, 2, "", "extra operand 'extra'"},
+    {{"--record", "/nonexistent/run.nvr", "--help"}, 0, help, ""},
 };
 
 TEST(CommandLine, AnswersWithoutATerminal) {
