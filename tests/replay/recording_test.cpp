@@ -19,6 +19,21 @@ namespace {
 using test::entry;
 using namespace std::string_literals;
 
+// The whole game on the headless console, its clock and its terminal recorded into `output`.
+struct RecordedFlow {
+  RecordedFlow(test::Headless& h, RecordingOutput output)
+      : recorder(Header{}, std::move(output), h.clock),
+        clock(h.clock, recorder),
+        terminal(h.terminal, recorder),
+        console(terminal, clock, h.speaker),
+        flow(console) {}
+  Recorder recorder;
+  RecordingClock clock;
+  RecordingTerminal terminal;
+  Console console;
+  ScreenFlow flow;
+};
+
 struct Recorded {
   std::string bytes;
   int status = -1;
@@ -220,25 +235,18 @@ TEST(Recording, AnOutputThatFailsStopsTheRecordingAndNotTheGame) {
   test::Headless h;
   std::string written;
   int writes = 0;
-  Recorder recorder(
-      Header{},
-      [&](std::string_view bytes) {
-        if (++writes > 3) return false;  // the disk is full from the fourth write on
-        written += bytes;
-        return true;
-      },
-      h.clock);
-  RecordingClock clock(h.clock, recorder);
-  RecordingTerminal terminal(h.terminal, recorder);
-  Console console(terminal, clock, h.speaker);
-  ScreenFlow flow(console);
+  RecordedFlow game(h, [&](std::string_view bytes) {
+    if (++writes > 3) return false;  // the disk is full from the fourth write on
+    written += bytes;
+    return true;
+  });
   h.terminal.typeWhenShown("Press 'S' to", {"s"});
   h.terminal.typeWhenShown("Instructions (Y/N) ?", {"\x1b"});
   h.terminal.typeWhenShown("Bye Bye!", {"q"});
-  EXPECT_EQ(h.runToExit([&] { flow.run(); }), 0) << "the game went on to its end";
-  recorder.finish(0);
-  EXPECT_EQ(recorder.stopped(), "the recording could not be written on");
-  EXPECT_EQ(recorder.bytesWritten(), written.size());
+  EXPECT_EQ(h.runToExit([&] { game.flow.run(); }), 0) << "the game went on to its end";
+  game.recorder.finish(0);
+  EXPECT_EQ(game.recorder.stopped(), "the recording could not be written on");
+  EXPECT_EQ(game.recorder.bytesWritten(), written.size());
   EXPECT_EQ(validate(written), "") << "what was written is whole steps";
   const Replayed again = replay(written);
   ASSERT_TRUE(again.stop);
@@ -250,20 +258,13 @@ TEST(Recording, TheFormatIsCompact) {
   // second, each step a handful of one-byte steps.
   test::Headless h;
   std::string bytes;
-  Recorder recorder(
-      Header{},
-      [&](std::string_view b) {
-        bytes += b;
-        return true;
-      },
-      h.clock);
-  RecordingClock clock(h.clock, recorder);
-  RecordingTerminal terminal(h.terminal, recorder);
-  Console console(terminal, clock, h.speaker);
-  ScreenFlow flow(console);
+  RecordedFlow game(h, [&](std::string_view b) {
+    bytes += b;
+    return true;
+  });
   h.terminal.typeAt(60, {"\x1b", "y"});
-  EXPECT_EQ(h.runToExit([&] { flow.run(); }), 0);
-  recorder.finish(0);
+  EXPECT_EQ(h.runToExit([&] { game.flow.run(); }), 0);
+  game.recorder.finish(0);
   EXPECT_LT(bytes.size(), 6000u);
   EXPECT_EQ(replay(bytes).status, 0);
 }
