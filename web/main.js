@@ -38,6 +38,7 @@ const hook = {
   state,
   exitStatus: undefined,
   screen: () => screen.snapshot(),
+  pixelsUnlikeRedraw: () => screen.pixelsUnlikeRedraw(),
   firstScreen: () => first,
   said: () => mirror.history(),
   keys: (texts) => typeTexts(texts),

@@ -3,7 +3,7 @@
 // when its cursor arrives, and a new screen whole when it replaces the last one. What is
 // typed into an entry is not said again (the screen reader echoes the keys itself). A row
 // that keeps changing (the title's credits, a counter) is said only as part of its screen and
-// refreshed in the rows every few seconds; all of it is rate-limited, so that a burst never
+// refreshed in the rows every ten seconds; all of it is rate-limited, so that a burst never
 // floods. Only text counts: a change of colour alone (the menu's pulse) says nothing.
 
 import { COLS, ROWS } from './screen.js';
@@ -12,8 +12,9 @@ import { COLS, ROWS } from './screen.js';
 const SETTLE_MS = 300;
 // A new screen: the border changed, or this many rows changed in one present.
 const NEW_SCREEN_ROWS = 6;
-// A moving row's text in the browsable rows is refreshed at most this often.
-const REFRESH_MS = 2000;
+// A moving row's text in the browsable rows is refreshed at most this often: each refresh
+// is a frame of the whole page, dear beside a step of the credits (scripts/browser-bench).
+const REFRESH_MS = 10000;
 // A row said this many times within the window is not said again until it calms down.
 const BUSY_TIMES = 3;
 const BUSY_WINDOW_MS = 10000;
@@ -120,9 +121,10 @@ export function createMirror(rowsElement, log, screen) {
       const line = spoken(text[r]);
       if (prompt[r] !== null && r !== entryRow && !line.startsWith(prompt[r])) prompt[r] = null;
       if (now - changedAt[r] < SETTLE_MS) {
-        // Still moving: its rows' text now and then, never said.
+        // Still moving: its rows' text now and then, never said; looked at again when it may
+        // have settled.
         if (now - refreshedAt[r] >= REFRESH_MS) refresh(r, now);
-        next = Math.min(next, Math.max(refreshedAt[r] + REFRESH_MS, changedAt[r] + SETTLE_MS));
+        next = Math.min(next, changedAt[r] + SETTLE_MS);
         continue;
       }
       pending.delete(r);

@@ -4,8 +4,9 @@
 //
 // The screen is a box in the border colour holding the 80x25 cells, one cell's width in from
 // its edges, as large as whole device pixels allow in the area given; each band of rows is a
-// canvas of its own. A change redraws only the cells it touches and re-uploads only the bands
-// they lie in. The canvases are CPU-backed (willReadFrequently) and low-latency
+// canvas of its own. A change redraws only the cells it touches (a row moved along by one, as
+// the title's credits are, is copied one cell over, and only its new cell drawn) and
+// re-uploads only the bands they lie in. The canvases are CPU-backed (willReadFrequently) and low-latency
 // (desynchronized): measured with software compositing and with SwiftShader, that is the
 // cheapest way for the browser to show a step of the title (scripts/browser-bench). Each
 // glyph is drawn from the font into its cell: a cache of drawn glyphs copied with drawImage,
@@ -198,6 +199,76 @@ export function createScreen(element, area, isRunning) {
     scheduleBlink();
   }
 
+  // A row whose changes move its cells one to the left, as the title's credits do: each cell
+  // from the row's first change to the one before its last takes the old cell to its right,
+  // so their pixels are copied one cell along and only the last, which comes in, is drawn.
+  // Cells that blink or hold the cursor are always drawn, so that a copy never carries a phase.
+  const MOVE_AT_LEAST = 8;  // changes in the row: fewer are drawn as they are
+  const incoming = new Int32Array(COLS);  // the place in `touched` of a column's change, or -1
+
+  // `touched`: four numbers for each cell that changes (index, glyph, colours, byte), in
+  // increasing order of index.
+  function drawChanges(touched) {
+    let k = 0;
+    while (k < touched.length) {
+      const row = Math.floor(touched[k] / COLS);
+      let end = k;
+      while (end < touched.length && Math.floor(touched[end] / COLS) === row) end += 4;
+      const first = touched[k] % COLS;
+      const last = touched[end - 4] % COLS;
+      const moves = (end - k) / 4 >= MOVE_AT_LEAST && movesLeft(touched, k, end, row, first, last);
+      for (let n = k; n < end; n += 4) store(touched, n);
+      if (moves) {
+        const context = bands[Math.floor(row / BAND)].context;
+        const y = (row % BAND) * cellHeight;
+        const width = (last - first) * cellWidth;
+        context.drawImage(context.canvas, (first + 1) * cellWidth, y, width, cellHeight,
+          first * cellWidth, y, width, cellHeight);
+        drawCell(row * COLS + last);
+      } else {
+        for (let n = k; n < end; n += 4) drawCell(touched[n]);
+      }
+      k = end;
+    }
+  }
+
+  // Whether the changes touched[k..end) of the row, first..last, move it left by one cell.
+  // Called before they are kept.
+  function movesLeft(touched, k, end, row, first, last) {
+    incoming.fill(-1, first, last + 1);
+    for (let n = k; n < end; n += 4) incoming[touched[n] % COLS] = n;
+    const still = (i) => !blink[i] && !(cursor.shape !== 0 && i === cursor.index);
+    for (let c = first, i = row * COLS + first; c < last; ++c, ++i) {
+      if (!still(i) || !still(i + 1)) return false;
+      const n = incoming[c];
+      if (n < 0) {
+        if (!same(i, i + 1)) return false;
+        continue;
+      }
+      const colours = touched[n + 2];
+      if (touched[n + 1] !== glyphs[i + 1] || (colours & 15) !== fg[i + 1] ||
+          ((colours >> 4) & 7) !== bg[i + 1] || colours >> 7) return false;
+    }
+    return true;
+  }
+
+  function same(i, j) {
+    return glyphs[i] === glyphs[j] && fg[i] === fg[j] && bg[i] === bg[j] && blink[i] === blink[j];
+  }
+
+  function store(touched, n) {
+    const i = touched[n];
+    const colours = touched[n + 2];
+    const b = colours >> 7;
+    blinking += b - blink[i];
+    if (glyphs[i] !== touched[n + 1]) changedRows.add(Math.floor(i / COLS));
+    glyphs[i] = touched[n + 1];
+    fg[i] = colours & 15;
+    bg[i] = (colours >> 4) & 7;
+    blink[i] = b;
+    chars[i] = touched[n + 3];
+  }
+
   function rowText(r) {
     return String.fromCodePoint(...glyphs.subarray(r * COLS, (r + 1) * COLS));
   }
@@ -213,19 +284,16 @@ export function createScreen(element, area, isRunning) {
     // The cells that changed, two words each (src/platform/web/web_terminal.cpp), the border
     // colour and the cursor's place (1-based) and shape.
     present(cells, newBorder, cursorRow, cursorCol, cursorShape) {
+      const touched = [];
       for (let k = 0; k < cells.length; k += 2) {
         const word = cells[k];
         const i = word & 0x7ff;
         const b = (word >>> 18) & 1;
-        blinking += b - blink[i];
-        fg[i] = (word >>> 11) & 15;
-        bg[i] = (word >>> 15) & 7;
-        blink[i] = b;
-        chars[i] = word >>> 24;
-        if (glyphs[i] !== cells[k + 1]) changedRows.add(Math.floor(i / COLS));
-        glyphs[i] = cells[k + 1];
-        drawCell(i);
+        const f = (word >>> 11) & 15;
+        const g = (word >>> 15) & 7;
+        touched.push(i, cells[k + 1], f | (g << 4) | (b << 7), word >>> 24);
       }
+      drawChanges(touched);
       if (newBorder !== border) {
         border = newBorder;
         element.style.backgroundColor = colours[border];
@@ -268,6 +336,20 @@ export function createScreen(element, area, isRunning) {
           shape: SHAPES[cursor.shape],
         },
       };
+    },
+
+    // For the browser test: how many of the canvases' pixels differ from a redraw of every
+    // cell as it stands (what was drawn piecemeal against what should show).
+    pixelsUnlikeRedraw() {
+      const pixels = () => bands.map(({ canvas, context }) => context.getImageData(0, 0, canvas.width, canvas.height).data);
+      const drawn = pixels();
+      redrawAll();
+      return pixels().reduce((count, redrawn, k) => {
+        for (let p = 0; p < redrawn.length; p += 4) {
+          if (redrawn[p] !== drawn[k][p] || redrawn[p + 1] !== drawn[k][p + 1] || redrawn[p + 2] !== drawn[k][p + 2]) ++count;
+        }
+        return count;
+      }, 0);
     },
 
     layout,

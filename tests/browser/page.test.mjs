@@ -180,6 +180,16 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
+  test("the credits, copied along as they move, show what the whole screen drawn afresh shows", async () => {
+    const page = await openPage();
+    // The credits come in from the right after blanks: once 30 of their cells are in the
+    // band, they have been copied along one cell at a time at least 30 times.
+    const band = () => window.novaTest.screen().text[21].slice(2, 78).replace(/ /g, '').length >= 30;
+    await page.waitForFunction(band, { timeout: 20000, polling: 100 });
+    assert.equal(await page.evaluate(() => window.novaTest.pixelsUnlikeRedraw()), 0, 'pixels unlike a redraw');
+    await page.close();
+  });
+
   test('S, N and a division typed with the line editor reach the voyage', async () => {
     const page = await openPage();
     await page.keyboard.press('s');
