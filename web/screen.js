@@ -5,13 +5,14 @@
 // The screen is a box in the border colour holding the 80x25 cells, one cell's width in from
 // its edges, as large as whole device pixels allow in the area given; each band of rows is a
 // canvas of its own. A change redraws only the cells it touches (a row moved along by one, as
-// the title's credits are, is copied one cell over, and only its new cell drawn) and
-// re-uploads only the bands they lie in. The canvases are CPU-backed (willReadFrequently) and low-latency
-// (desynchronized): measured with software compositing and with SwiftShader, that is the
-// cheapest way for the browser to show a step of the title (scripts/browser-bench). Each
-// glyph is drawn from the font into its cell: a cache of drawn glyphs copied with drawImage,
-// and runs of text drawn in one call (whose shaping is never cached while the credits move),
-// both measured dearer.
+// the title's credits are, is copied one cell over and only its new cell drawn) and
+// re-uploads only the bands they lie in. The canvases are CPU-backed (willReadFrequently)
+// and low-latency (desynchronized): measured with software compositing and with SwiftShader,
+// that is the cheapest way for the browser to show a step of the title
+// (scripts/browser-bench). Each glyph the font draws is drawn once in its colours into an
+// image of one cell, which the canvases copy: cheaper than drawing it from the font each
+// time, as a step of the credits draws only the few cells that come in. Runs of text drawn
+// in one call (whose shaping is never cached while the credits move) measured dearer.
 
 export const COLS = 80;
 export const ROWS = 25;
@@ -94,6 +95,7 @@ export function createScreen(element, area, isRunning) {
     const ascent = metrics.fontBoundingBoxAscent || size * 0.8;
     const descent = metrics.fontBoundingBoxDescent || size * 0.2;
     baseline = Math.round((cellHeight - ascent - descent) / 2 + ascent);
+    forgetGlyphs();
     // A canvas's size set anew resets its state.
     for (const { context } of bands) {
       context.font = font;
@@ -159,6 +161,10 @@ export function createScreen(element, area, isRunning) {
         context.fillRect(x, y, cellWidth, cellHeight);
         return;
       default:
+        if (typeof OffscreenCanvas === 'function') {
+          context.drawImage(glyphImage(code, f, b), x, y);
+          return;
+        }
         context.save();
         context.beginPath();
         context.rect(x, y, cellWidth, cellHeight);
@@ -166,6 +172,37 @@ export function createScreen(element, area, isRunning) {
         context.fillText(String.fromCodePoint(code), x + cellWidth / 2, y + baseline);
         context.restore();
     }
+  }
+
+  // Each glyph the font draws, in its colours, drawn once into a cell of its own and kept as
+  // an image that the canvases copy; forgotten when the cells' size or the palette changes,
+  // and all at once when too many are kept.
+  const glyphImages = new Map();
+  const GLYPHS_KEPT = 1024;
+  let scratch = null;
+
+  function forgetGlyphs() {
+    for (const image of glyphImages.values()) image.close();
+    glyphImages.clear();
+    scratch = null;
+  }
+
+  function glyphImage(code, f, b) {
+    const key = code * 128 + f * 8 + b;
+    let image = glyphImages.get(key);
+    if (image) return image;
+    if (glyphImages.size >= GLYPHS_KEPT) forgetGlyphs();
+    if (!scratch) scratch = new OffscreenCanvas(cellWidth, cellHeight).getContext('2d', { alpha: false, willReadFrequently: true });
+    scratch.fillStyle = colours[b];
+    scratch.fillRect(0, 0, cellWidth, cellHeight);
+    scratch.fillStyle = colours[f];
+    scratch.font = font;
+    scratch.textAlign = 'center';
+    scratch.textBaseline = 'alphabetic';
+    scratch.fillText(String.fromCodePoint(code), cellWidth / 2, baseline);
+    image = scratch.canvas.transferToImageBitmap();
+    glyphImages.set(key, image);
+    return image;
   }
 
   // The cursor and blinking characters change with the PC's frame count; a timer runs only
@@ -277,6 +314,7 @@ export function createScreen(element, area, isRunning) {
     palette(list) {
       rgb = list.map((c) => [(c >> 16) & 255, (c >> 8) & 255, c & 255]);
       colours = rgb.map(css);
+      forgetGlyphs();
     },
 
     colour: (index) => colours[index],
@@ -339,10 +377,12 @@ export function createScreen(element, area, isRunning) {
     },
 
     // For the browser test: how many of the canvases' pixels differ from a redraw of every
-    // cell as it stands (what was drawn piecemeal against what should show).
+    // cell as it stands with its glyphs drawn anew (what was drawn piecemeal, from the kept
+    // glyphs, against what should show).
     pixelsUnlikeRedraw() {
       const pixels = () => bands.map(({ canvas, context }) => context.getImageData(0, 0, canvas.width, canvas.height).data);
       const drawn = pixels();
+      forgetGlyphs();
       redrawAll();
       return pixels().reduce((count, redrawn, k) => {
         for (let p = 0; p < redrawn.length; p += 4) {

@@ -187,6 +187,11 @@ describe('the page in Chromium', () => {
     const band = () => window.novaTest.screen().text[21].slice(2, 78).replace(/ /g, '').length >= 30;
     await page.waitForFunction(band, { timeout: 20000, polling: 100 });
     assert.equal(await page.evaluate(() => window.novaTest.pixelsUnlikeRedraw()), 0, 'pixels unlike a redraw');
+    // Larger cells: the glyphs kept at the old size are not used again.
+    const frames = await page.evaluate(() => window.novaTest.frames);
+    await page.setViewport({ width: 1920, height: 1080 });
+    await page.waitForFunction((n) => window.novaTest.frames >= n + 16, { timeout: 10000 }, frames);
+    assert.equal(await page.evaluate(() => window.novaTest.pixelsUnlikeRedraw()), 0, 'pixels unlike a redraw, resized');
     await page.close();
   });
 
