@@ -28,6 +28,14 @@ const FRAME_MS = 1000 / 70;
 const CURSOR_FRAMES = 8;
 const BLINK_FRAMES = 16;
 
+// A cell's first word: its index, colours, blink and byte.
+const indexOf = (word) => word & 0x7ff;
+const fgOf = (word) => (word >>> 11) & 15;
+const bgOf = (word) => (word >>> 15) & 7;
+const blinkOf = (word) => (word >>> 18) & 1;
+// Glyphs are kept as images where the browser can make them without a document.
+const KEEPS_GLYPHS = typeof OffscreenCanvas === 'function';
+
 function css(c) {
   return 'rgb(' + c[0] + ',' + c[1] + ',' + c[2] + ')';
 }
@@ -161,7 +169,7 @@ export function createScreen(element, area, isRunning) {
         context.fillRect(x, y, cellWidth, cellHeight);
         return;
       default:
-        if (typeof OffscreenCanvas === 'function') {
+        if (KEEPS_GLYPHS) {
           context.drawImage(glyphImage(code, f, b), x, y);
           return;
         }
@@ -241,20 +249,20 @@ export function createScreen(element, area, isRunning) {
   // so their pixels are copied one cell along and only the last, which comes in, is drawn.
   // Cells that blink or hold the cursor are always drawn, so that a copy never carries a phase.
   const MOVE_AT_LEAST = 8;  // changes in the row: fewer are drawn as they are
-  const incoming = new Int32Array(COLS);  // the place in `touched` of a column's change, or -1
+  const incoming = new Int32Array(COLS);  // the place in `cells` of a column's change, or -1
 
-  // `touched`: four numbers for each cell that changes (index, glyph, colours, byte), in
+  // `cells`: two words for each cell that changes (src/platform/web/web_terminal.cpp), in
   // increasing order of index.
-  function drawChanges(touched) {
+  function drawChanges(cells) {
     let k = 0;
-    while (k < touched.length) {
-      const row = Math.floor(touched[k] / COLS);
+    while (k < cells.length) {
+      const row = Math.floor(indexOf(cells[k]) / COLS);
       let end = k;
-      while (end < touched.length && Math.floor(touched[end] / COLS) === row) end += 4;
-      const first = touched[k] % COLS;
-      const last = touched[end - 4] % COLS;
-      const moves = (end - k) / 4 >= MOVE_AT_LEAST && movesLeft(touched, k, end, row, first, last);
-      for (let n = k; n < end; n += 4) store(touched, n);
+      while (end < cells.length && Math.floor(indexOf(cells[end]) / COLS) === row) end += 2;
+      const first = indexOf(cells[k]) % COLS;
+      const last = indexOf(cells[end - 2]) % COLS;
+      const moves = (end - k) / 2 >= MOVE_AT_LEAST && movesLeft(cells, k, end, row, first, last);
+      for (let n = k; n < end; n += 2) store(cells[n], cells[n + 1]);
       if (moves) {
         const context = bands[Math.floor(row / BAND)].context;
         const y = (row % BAND) * cellHeight;
@@ -263,17 +271,17 @@ export function createScreen(element, area, isRunning) {
           first * cellWidth, y, width, cellHeight);
         drawCell(row * COLS + last);
       } else {
-        for (let n = k; n < end; n += 4) drawCell(touched[n]);
+        for (let n = k; n < end; n += 2) drawCell(indexOf(cells[n]));
       }
       k = end;
     }
   }
 
-  // Whether the changes touched[k..end) of the row, first..last, move it left by one cell.
+  // Whether the changes cells[k..end) of the row, first..last, move it left by one cell.
   // Called before they are kept.
-  function movesLeft(touched, k, end, row, first, last) {
+  function movesLeft(cells, k, end, row, first, last) {
     incoming.fill(-1, first, last + 1);
-    for (let n = k; n < end; n += 4) incoming[touched[n] % COLS] = n;
+    for (let n = k; n < end; n += 2) incoming[indexOf(cells[n]) % COLS] = n;
     const still = (i) => !blink[i] && !(cursor.shape !== 0 && i === cursor.index);
     for (let c = first, i = row * COLS + first; c < last; ++c, ++i) {
       if (!still(i) || !still(i + 1)) return false;
@@ -282,9 +290,9 @@ export function createScreen(element, area, isRunning) {
         if (!same(i, i + 1)) return false;
         continue;
       }
-      const colours = touched[n + 2];
-      if (touched[n + 1] !== glyphs[i + 1] || (colours & 15) !== fg[i + 1] ||
-          ((colours >> 4) & 7) !== bg[i + 1] || colours >> 7) return false;
+      const word = cells[n];
+      if (cells[n + 1] !== glyphs[i + 1] || fgOf(word) !== fg[i + 1] || bgOf(word) !== bg[i + 1] ||
+          blinkOf(word)) return false;
     }
     return true;
   }
@@ -293,17 +301,16 @@ export function createScreen(element, area, isRunning) {
     return glyphs[i] === glyphs[j] && fg[i] === fg[j] && bg[i] === bg[j] && blink[i] === blink[j];
   }
 
-  function store(touched, n) {
-    const i = touched[n];
-    const colours = touched[n + 2];
-    const b = colours >> 7;
+  function store(word, glyph) {
+    const i = indexOf(word);
+    const b = blinkOf(word);
     blinking += b - blink[i];
-    if (glyphs[i] !== touched[n + 1]) changedRows.add(Math.floor(i / COLS));
-    glyphs[i] = touched[n + 1];
-    fg[i] = colours & 15;
-    bg[i] = (colours >> 4) & 7;
+    if (glyphs[i] !== glyph) changedRows.add(Math.floor(i / COLS));
+    glyphs[i] = glyph;
+    fg[i] = fgOf(word);
+    bg[i] = bgOf(word);
     blink[i] = b;
-    chars[i] = touched[n + 3];
+    chars[i] = word >>> 24;
   }
 
   function rowText(r) {
@@ -322,16 +329,7 @@ export function createScreen(element, area, isRunning) {
     // The cells that changed, two words each (src/platform/web/web_terminal.cpp), the border
     // colour and the cursor's place (1-based) and shape.
     present(cells, newBorder, cursorRow, cursorCol, cursorShape) {
-      const touched = [];
-      for (let k = 0; k < cells.length; k += 2) {
-        const word = cells[k];
-        const i = word & 0x7ff;
-        const b = (word >>> 18) & 1;
-        const f = (word >>> 11) & 15;
-        const g = (word >>> 15) & 7;
-        touched.push(i, cells[k + 1], f | (g << 4) | (b << 7), word >>> 24);
-      }
-      drawChanges(touched);
+      drawChanges(cells);
       if (newBorder !== border) {
         border = newBorder;
         element.style.backgroundColor = colours[border];
