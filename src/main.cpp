@@ -56,6 +56,7 @@ extern "C" int novaRun() {
 #include "platform/cp437.h"
 #include "platform/recording_file.h"
 #include "platform/silent_speaker.h"
+#include "platform/user_files.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 
@@ -145,8 +146,8 @@ class RecordingSession {
   // Takes these options out of argv, leaving the others; an exit status when they are wrong or a
   // file will not do (one line on standard error).
   std::optional<int> takeOptions(int& argc, char** argv);
-  bool active() const { return !recordPath_.empty() || !replayPath_.empty(); }
-  bool headless() const { return check_ || !castPath_.empty(); }
+  bool active() const { return recordPath_ || replayPath_; }
+  bool headless() const { return check_ || castPath_; }
   // --check and --cast: the whole replay, without a terminal.
   int runHeadless();
 
@@ -158,8 +159,9 @@ class RecordingSession {
   };
   Doors wire(nova::CursesTerminal& terminal, nova::Terminal& keyed, nova::Clock& clock,
              nova::Speaker& speaker);
-  // Runs the game; a replay that stops early ends it as the end of the game does.
-  void run(nova::ScreenFlow& flow);
+  // Runs the game; a replay that stops early ends it as the end of the game does, on the
+  // screen the recording's last step leaves.
+  void run(nova::ScreenFlow& flow, nova::Console& console);
   // The game has ended with `status`, the terminal still held.
   void finish(int status);
   // Once the terminal has been given back: notes on standard error, and the status to exit with.
@@ -173,10 +175,12 @@ class RecordingSession {
     return 2;
   }
 
-  std::string recordPath_, replayPath_, castPath_, speedText_;
+  // The options' values as given; nothing when the option is not.
+  std::optional<std::string> recordPath_, replayPath_, castPath_, speedText_;
   bool check_ = false;
   double speed_ = 1;
   std::unique_ptr<nova::RecordingFile> file_;
+  std::optional<nova::FileWrittenWhole> castFile_;
   std::string bytes_;  // the recording replayed
   std::optional<nova::replay::ReplayStop> stop_;
   std::unique_ptr<nova::replay::Recorder> recorder_;
@@ -194,11 +198,11 @@ std::optional<int> RecordingSession::takeOptions(int& argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
-    std::string* value = option == "--record"   ? &recordPath_
-                         : option == "--replay" ? &replayPath_
-                         : option == "--cast"   ? &castPath_
-                         : option == "--speed"  ? &speedText_
-                                                : nullptr;
+    std::optional<std::string>* value = option == "--record"   ? &recordPath_
+                                        : option == "--replay" ? &replayPath_
+                                        : option == "--cast"   ? &castPath_
+                                        : option == "--speed"  ? &speedText_
+                                                               : nullptr;
     if (value == nullptr) {
       if (option == "--check")
         check_ = true;
@@ -210,6 +214,12 @@ std::optional<int> RecordingSession::takeOptions(int& argc, char** argv) {
       std::fprintf(stderr, "novacaduceus: %s needs a value; try 'novacaduceus --help'\n", argv[i]);
       return 2;
     }
+    // An empty value is a mistake (an unset variable in a script), never the option left out.
+    if (*argv[i + 1] == '\0') {
+      std::fprintf(stderr, "novacaduceus: %s takes %s, not an empty text; try 'novacaduceus --help'\n",
+                   argv[i], option == "--speed" ? "a number" : "a file name");
+      return 2;
+    }
     *value = argv[++i];
   }
   argc = kept;
@@ -219,9 +229,9 @@ std::optional<int> RecordingSession::takeOptions(int& argc, char** argv) {
 }
 
 std::optional<int> RecordingSession::checkCombination() {
-  const bool speedGiven = !speedText_.empty();
-  const char* misplaced = !recordPath_.empty() && !replayPath_.empty() ? "--record with --replay"
-                          : replayPath_.empty() && (check_ || !castPath_.empty() || speedGiven)
+  const bool speedGiven = speedText_.has_value();
+  const char* misplaced = recordPath_ && replayPath_ ? "--record with --replay"
+                          : !replayPath_ && (check_ || castPath_ || speedGiven)
                               ? "--check, --cast and --speed without --replay"
                           : headless() && speedGiven ? "--speed with --check or --cast"
                                                      : nullptr;
@@ -231,41 +241,51 @@ std::optional<int> RecordingSession::checkCombination() {
   }
   if (speedGiven) {
     char* end = nullptr;
-    speed_ = std::strtod(speedText_.c_str(), &end);
-    if (end == speedText_.c_str() || *end != '\0' || !(speed_ >= 0.01 && speed_ <= 1000)) {
+    speed_ = std::strtod(speedText_->c_str(), &end);
+    if (end == speedText_->c_str() || *end != '\0' || !(speed_ >= 0.01 && speed_ <= 1000)) {
       std::fprintf(stderr, "novacaduceus: --speed takes a number from 0.01 to 1000, not '%s'\n",
-                   nova::shownSafely(speedText_).c_str());
+                   nova::shownSafely(*speedText_).c_str());
       return 2;
     }
   }
   return std::nullopt;
 }
 
+// The kinds of file the game writes over: its own recordings and asciicasts, or empty files.
+const nova::GamesFile recordingFiles{"a recording", nova::replay::looksLikeRecording};
+const nova::GamesFile castFiles{"an asciicast of the game's", nova::CastTerminal::isOwnCast};
+
 std::optional<int> RecordingSession::openFiles() {
-  if (!replayPath_.empty()) {
+  std::optional<nova::FileId> replayed;
+  if (replayPath_) {
     std::string problem;
-    auto bytes = nova::replay::loadRecording(replayPath_, problem);
-    if (!bytes) return fail(replayPath_, problem);
-    bytes_ = std::move(*bytes);
+    auto file = nova::readRecordingFile(*replayPath_, nova::replay::maxRecordingBytes, problem);
+    if (file) problem = nova::replay::validate(file->bytes);
+    if (!problem.empty()) return fail(*replayPath_, problem);
+    bytes_ = std::move(file->bytes);
+    replayed = file->id;
   }
-  if (!recordPath_.empty()) {
+  if (recordPath_) {
     std::string problem;
-    file_ = nova::RecordingFile::create(recordPath_, problem);
-    if (!file_) return fail(recordPath_, "cannot be written: " + problem);
+    file_ = nova::RecordingFile::create(*recordPath_, recordingFiles, problem);
+    if (!file_) return fail(*recordPath_, problem);
+  }
+  if (castPath_) {
+    std::string problem;
+    castFile_ = nova::FileWrittenWhole::open(*castPath_, castFiles, replayed, problem);
+    if (!castFile_) return fail(*castPath_, problem);
   }
   return std::nullopt;
 }
 
 int RecordingSession::runHeadless() {
   nova::replay::Player player(bytes_);
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> castFile(nullptr, &std::fclose);
   std::unique_ptr<nova::CastTerminal> cast;
-  if (!castPath_.empty()) {
-    castFile.reset(std::fopen(castPath_.c_str(), "w"));
-    if (!castFile) return fail(castPath_, std::string("cannot be written: ") + std::strerror(errno));
-    const long long started = player.header().started > 0 ? player.header().started : std::time(nullptr);
+  if (castFile_) {
+    // Stamped with the recording's own start (0 when it does not tell), so that a recording
+    // always gives the same cast.
     cast = std::make_unique<nova::CastTerminal>(
-        castFile.get(), [&player] { return player.nowMicros(); }, started,
+        castFile_->stream(), [&player] { return player.nowMicros(); }, player.header().started,
         "novacaduceus " + player.header().game);
   }
   nova::replay::ScreenDigest digest(cast.get());
@@ -286,6 +306,9 @@ int RecordingSession::runHeadless() {
   } catch (const nova::replay::ReplayStop& stop) {
     stop_ = stop;
     end = stop.message;
+    // What the player saw last: the screen after the last step, which the wait that showed
+    // it did not live to record.
+    if (stop.why == nova::replay::ReplayStop::Why::RecordingEnds) console.show();
   }
   for (int row = 1; row <= nova::Screen::rows; ++row) {
     std::string line;
@@ -295,15 +318,34 @@ int RecordingSession::runHeadless() {
   }
   std::printf("screens: %llu\ndigest: %s\nend: %s\n", static_cast<unsigned long long>(digest.screens()),
               digest.digest().c_str(), end.c_str());
-  if (cast && (!cast->good() || std::fflush(castFile.get()) != 0))
-    return fail(castPath_, std::string("cannot be written: ") + std::strerror(errno));
+  if (castFile_) {
+    std::string problem;
+    if (!cast->good()) problem = std::string("cannot be written: ") + std::strerror(errno);
+    if (problem.empty()) castFile_->commit(problem);
+    castFile_.reset();  // a cast not put in place is taken away
+    if (!problem.empty()) return fail(*castPath_, problem);
+  }
   if (stop_ && stop_->why == nova::replay::ReplayStop::Why::Diverged) {
     std::fflush(stdout);
-    std::fprintf(stderr, "novacaduceus: %s: %s\n", nova::shownSafely(replayPath_).c_str(),
+    std::fprintf(stderr, "novacaduceus: %s: %s\n", nova::shownSafely(*replayPath_).c_str(),
                  stop_->message.c_str());
     return 1;
   }
   return 0;
+}
+
+// The recording's end for a game that the signal handler ends itself, blocked where it never
+// gets to its own end (CursesTerminal::setLastWords).
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal handler's
+nova::replay::Recorder* endingRecorder = nullptr;
+nova::RecordingFile* endingFile = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+void writeRecordingEnd(int status) noexcept {
+  nova::replay::Recorder::Ending ending;
+  if (endingRecorder == nullptr || endingFile == nullptr || !endingRecorder->endingFor(status, ending))
+    return;
+  endingFile->appendFromHandler(ending.bytes, ending.length, ending.tail.data(), ending.tailLength);
 }
 
 RecordingSession::Doors RecordingSession::wire(nova::CursesTerminal& terminal, nova::Terminal& keyed,
@@ -319,9 +361,12 @@ RecordingSession::Doors RecordingSession::wire(nova::CursesTerminal& terminal, n
     recordingClock_ = std::make_unique<nova::replay::RecordingClock>(clock, *recorder_);
     recordingTerminal_ = std::make_unique<nova::replay::RecordingTerminal>(
         keyed, *recorder_, [] { return nova::windowSize(); }, size.value_or(std::pair<int, int>{0, 0}));
+    endingRecorder = recorder_.get();
+    endingFile = file_.get();
+    nova::CursesTerminal::setLastWords(writeRecordingEnd);
     return {*recordingTerminal_, *recordingClock_, speaker};
   }
-  if (!bytes_.empty()) {
+  if (replayPath_) {
     player_ = std::make_unique<nova::replay::Player>(bytes_);
     pace_ = std::make_unique<nova::replay::LivePace>(terminal, clock, speed_);
     player_->setPace(*pace_);
@@ -338,16 +383,18 @@ RecordingSession::Doors RecordingSession::wire(nova::CursesTerminal& terminal, n
   return {keyed, clock, speaker};
 }
 
-void RecordingSession::run(nova::ScreenFlow& flow) {
+void RecordingSession::run(nova::ScreenFlow& flow, nova::Console& console) {
   try {
     flow.run();
   } catch (const nova::replay::ReplayStop& stop) {
     stop_ = stop;
+    if (stop.why == nova::replay::ReplayStop::Why::RecordingEnds) console.show();
     throw nova::ProgramExit{0};
   }
 }
 
 void RecordingSession::finish(int status) {
+  nova::CursesTerminal::setLastWords(nullptr);
   if (recorder_) recorder_->finish(status);
   if (player_ && !stop_ && !pace_->ended()) {
     try {
@@ -362,12 +409,12 @@ int RecordingSession::report(int status) {
   if (recorder_ && !recorder_->stopped().empty()) {
     const std::string why = file_->problem().empty() ? recorder_->stopped() : file_->problem();
     std::fprintf(stderr, "novacaduceus: %s: the recording stopped after %llu bytes: %s\n",
-                 nova::shownSafely(recordPath_).c_str(),
+                 nova::shownSafely(*recordPath_).c_str(),
                  static_cast<unsigned long long>(recorder_->bytesWritten()), why.c_str());
   }
-  if (!bytes_.empty()) {
+  if (replayPath_) {
     if (stop_ && stop_->why == nova::replay::ReplayStop::Why::Diverged) {
-      std::fprintf(stderr, "novacaduceus: %s: %s\n", nova::shownSafely(replayPath_).c_str(),
+      std::fprintf(stderr, "novacaduceus: %s: %s\n", nova::shownSafely(*replayPath_).c_str(),
                    stop_->message.c_str());
       return 1;
     }
@@ -440,7 +487,7 @@ int play(nova::SystemClock& clock, RecordingSession& recording) {
   nova::ScreenFlow flow(console);
   int status = 0;
   try {
-    recording.run(flow);
+    recording.run(flow, console);
   } catch (const nova::ProgramExit& exit) {
     status = exit.status;
   }

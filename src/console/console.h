@@ -55,6 +55,9 @@ class Console {
   // The body of a key loop, which nothing but a key ends: show the screen, then sleep until a
   // key, a window event or a signal, however long that takes.
   void idleUntilKey();
+  // Shows the screen as it stands, without waiting: the last screen of a game that stops
+  // where no wait of its own would show it (a replay whose recording stops there).
+  void show() { terminal_.present(screen_, cursor_); }
 
   // The error procedure: message, "Hit any key to return to system", a key, the end.
   [[noreturn]] void fail(FaultKind kind);

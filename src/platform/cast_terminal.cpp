@@ -41,13 +41,31 @@ std::string moveTo(int row, int col) {
 
 }  // namespace
 
+namespace {
+// How every cast's header begins, up to its timestamp, and what follows the timestamp up to
+// the title, which names the game.
+std::string headerStart() {
+  return "{\"version\": 2, \"width\": " + std::to_string(Screen::cols) +
+         ", \"height\": " + std::to_string(Screen::rows) + ", \"timestamp\": ";
+}
+constexpr std::string_view headerMiddle =
+    ", \"env\": {\"TERM\": \"xterm-256color\"}, \"title\": \"novacaduceus";
+}  // namespace
+
+bool CastTerminal::isOwnCast(std::string_view firstBytes) {
+  const std::string start = headerStart();
+  if (!firstBytes.starts_with(start)) return false;
+  firstBytes.remove_prefix(start.size());
+  const std::size_t digits = std::min(firstBytes.find_first_not_of("0123456789"), firstBytes.size());
+  return digits > 0 && firstBytes.substr(digits).starts_with(headerMiddle);
+}
+
 CastTerminal::CastTerminal(std::FILE* out, std::function<std::int64_t()> now, long long startedAt,
                            const std::string& title)
     : out_(out), now_(std::move(now)) {
-  const std::string header =
-      "{\"version\": 2, \"width\": " + std::to_string(Screen::cols) +
-      ", \"height\": " + std::to_string(Screen::rows) + ", \"timestamp\": " + std::to_string(startedAt) +
-      ", \"env\": {\"TERM\": \"xterm-256color\"}, \"title\": " + jsonString(title) + "}\n";
+  const std::string header = headerStart() + std::to_string(startedAt) +
+                             ", \"env\": {\"TERM\": \"xterm-256color\"}, \"title\": " + jsonString(title) +
+                             "}\n";
   good_ = std::fputs(header.c_str(), out_) >= 0;
 }
 

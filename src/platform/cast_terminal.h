@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "console/devices.h"
 #include "console/screen.h"
@@ -25,6 +26,9 @@ class CastTerminal : public Terminal {
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }
   void bell() override { event("\a"); }
+
+  // Whether `firstBytes` begin as this game's casts do (a file it may write over).
+  static bool isOwnCast(std::string_view firstBytes);
 
   // True while every write has succeeded.
   bool good() const { return good_; }

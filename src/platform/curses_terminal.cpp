@@ -57,6 +57,7 @@ volatile sig_atomic_t haveSavedModes = 0;
 // Exit attributes, reset the scroll region, leave the alternate screen, show the cursor.
 char restoreBytes[512];  // NOLINT(cppcoreguidelines-avoid-c-arrays): written from a signal handler
 volatile sig_atomic_t restoreLength = 0;
+CursesTerminal::LastWords lastWords = nullptr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // Signals that end the game in an orderly way: noted here, the terminal given back by the
@@ -135,6 +136,7 @@ void onSignal(int sig) {
       } else {
         // A second terminating signal, or the watchdog: the game did not get to its own end.
         restoreFromHandler();
+        if (lastWords != nullptr) lastWords(128 + terminateSignal);
         dieBy(terminateSignal);
       }
   }
@@ -433,6 +435,8 @@ void CursesTerminal::release() {
 }
 
 // ---- Signals ----------------------------------------------------------------------------
+
+void CursesTerminal::setLastWords(LastWords words) { lastWords = words; }
 
 void CursesTerminal::endBySignal() {
   const int sig = terminateSignal;

@@ -48,6 +48,12 @@ class CursesTerminal : public Terminal {
   // process by that same signal, as its default action would (without a core file). Returns
   // when no such signal came.
   static void endBySignal();
+  // What the signal handler calls, with the exit status the process ends with, when it ends
+  // the game itself (a terminating signal the game did not act on within a second, or a
+  // second one), after the terminal has been given back: the last words of a recording.
+  // It must be async-signal-safe. Null: nothing.
+  using LastWords = void (*)(int status) noexcept;
+  static void setLastWords(LastWords lastWords);
 
  private:
   enum class Palette { Xterm256, Ansi16, Ansi8, None };

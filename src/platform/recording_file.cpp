@@ -10,22 +10,23 @@
 
 namespace nova {
 
-std::unique_ptr<RecordingFile> RecordingFile::create(const std::string& path, std::string& problem) {
+std::unique_ptr<RecordingFile> RecordingFile::create(const std::string& path, const GamesFile& kind,
+                                                     std::string& problem) {
   // Emptied at the first write rather than here: truncating a file costs a disk-backed file
   // system up to a millisecond or two, which would fall on the game's start.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd < 0) {
-    problem = std::strerror(errno);
-    return nullptr;
-  }
-  auto file = std::unique_ptr<RecordingFile>(new RecordingFile(fd));
-  struct stat status {};
-  file->emptied_ =
-      ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);  // a device or a pipe: nothing to empty
+  const auto opened = openToWriteInPlace(path, kind, problem);
+  if (!opened) return nullptr;
+  auto file = std::unique_ptr<RecordingFile>(new RecordingFile(opened->fd, path, opened->created));
+  file->emptied_ = !opened->regular;  // a device or a pipe: nothing to empty
   return file;
 }
 
-RecordingFile::~RecordingFile() { ::close(fd_); }
+RecordingFile::~RecordingFile() {
+  // A game that never got as far as its first write (its terminal would not start) leaves
+  // no empty file behind.
+  if (created_ && size_ == 0) ::unlink(path_.c_str());
+  ::close(fd_);
+}
 
 bool RecordingFile::append(std::string_view bytes) {
   if (!problem_.empty()) return false;
@@ -51,6 +52,30 @@ bool RecordingFile::append(std::string_view bytes) {
     size_ += wrote;
   }
   return true;
+}
+
+void RecordingFile::appendFromHandler(const char* first, std::size_t firstLength, const char* second,
+                                      std::size_t secondLength) noexcept {
+  if (!problem_.empty()) return;
+  if (!emptied_) {
+    if (::ftruncate(fd_, 0) != 0) return;
+    emptied_ = true;
+  }
+  const long long before = size_;
+  for (auto [bytes, length] : {std::pair{first, firstLength}, std::pair{second, secondLength}}) {
+    while (length > 0) {
+      const ssize_t wrote = ::write(fd_, bytes, length);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        if (::ftruncate(fd_, before) == 0) ::lseek(fd_, before, SEEK_SET);
+        size_ = before;
+        return;
+      }
+      bytes += wrote;
+      length -= static_cast<std::size_t>(wrote);
+      size_ += wrote;
+    }
+  }
 }
 
 std::optional<std::pair<int, int>> windowSize() {

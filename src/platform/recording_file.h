@@ -9,13 +9,17 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/user_files.h"
+
 namespace nova {
 
 class RecordingFile {
  public:
-  // Opens `path` for writing, creating it if need be; the first append empties it first. Nothing,
-  // and `problem` says why, when it cannot be written.
-  static std::unique_ptr<RecordingFile> create(const std::string& path, std::string& problem);
+  // Opens `path` for writing (openToWriteInPlace: a new file, an earlier recording, which
+  // stays locked against a second game, or a device); the first append empties it. Nothing,
+  // and `problem` says why, when it cannot or may not be written.
+  static std::unique_ptr<RecordingFile> create(const std::string& path, const GamesFile& kind,
+                                               std::string& problem);
   ~RecordingFile();
   RecordingFile(const RecordingFile&) = delete;
   RecordingFile& operator=(const RecordingFile&) = delete;
@@ -24,10 +28,19 @@ class RecordingFile {
   // what it held before, problem() says why, and this and every later call return false.
   bool append(std::string_view bytes);
   const std::string& problem() const { return problem_; }
+  // The same from a signal handler, which ends the process next, with the bytes in two
+  // pieces: async-signal-safe, and without a word when it fails (the file is then cut back
+  // to what it held before both).
+  void appendFromHandler(const char* first, std::size_t firstLength, const char* second,
+                         std::size_t secondLength) noexcept;
 
  private:
-  explicit RecordingFile(int fd) : fd_(fd) {}
+  RecordingFile(int fd, std::string path, bool created)
+      : fd_(fd), path_(std::move(path)), created_(created) {}
   int fd_;
+  std::string path_;
+  bool created_;  // made by create(): taken away again when nothing was ever written into it
+  // What the file holds, in whole steps. Also read by appendFromHandler.
   long long size_ = 0;
   bool emptied_ = false;
   std::string problem_;

@@ -87,8 +87,12 @@ void ReplayTerminal::present(const Screen& screen, CursorShape cursor) {
   player_.pace().shown(screen, cursor);
 }
 
-WaitResult ReplayTerminal::wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& keys) {
+WaitResult ReplayTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
   Pace& pace = player_.pace();
+  // Past the end of a recording cut short, a look for keys finds none: a wait that brought
+  // keys is always written out at once, so the game saw none after the last step either. The
+  // game then goes on to the screen it showed last, and stops at its next wait or reading.
+  if (timeoutMicros == 0 && player_.cutShortHere()) return {};
   if (!pace.ended()) {
     Step step = player_.take(StepKind::Wait);
     if (!pace.ended()) {

@@ -56,6 +56,8 @@ class Player {
   std::int64_t nowMicros() const { return now_; }
   // The step last handed out, counted from 1.
   std::uint64_t stepNumber() const { return reader_.stepNumber(); }
+  // Every step has been handed out, and the recording holds no end: it was cut short.
+  bool cutShortHere() const { return reader_.atEnd() && !reader_.ended(); }
 
  private:
   std::optional<Step> nextAsked();

@@ -25,6 +25,7 @@ Recorder::Recorder(const Header& header, RecordingOutput output, Clock& stamps)
       output_(std::move(output)) {}
 
 void Recorder::wait(const WaitResult& result, const std::deque<std::string>& keys, std::size_t from) {
+  preparedSlot_ = -1;
   if (finished_) return;
   const std::int64_t millis = (stamps_.monotonicMicros() - start_) / 1000;
   encoder_.wait(millis, result.endRequested, result.exitStatus, keys, from);
@@ -38,6 +39,7 @@ void Recorder::flushBeforeWait() {
 }
 
 void Recorder::finish(int status) {
+  preparedSlot_ = -1;
   if (finished_) return;
   encoder_.end(status);
   flush();
@@ -47,6 +49,8 @@ void Recorder::finish(int status) {
 void Recorder::flush() {
   std::string& bytes = encoder_.bytes();
   if (bytes.empty()) return;
+  // What is prepared holds these bytes, which are about to be written.
+  preparedSlot_ = -1;
   lastFlush_ = stamps_.monotonicMicros();
   if (stopped_.empty()) {
     if (written_ + bytes.size() > maxRecordingBytes) {
@@ -59,6 +63,27 @@ void Recorder::flush() {
     }
   }
   bytes.clear();
+}
+
+void Recorder::prepareEnding() {
+  if (finished_ || !stopped_.empty()) return;
+  const std::string& pending = encoder_.bytes();
+  if (written_ + pending.size() + Encoder::endingStepsBytes > maxRecordingBytes) return;
+  const int next = preparedSlot_ == 0 ? 1 : 0;
+  Prepared& slot = prepared_[static_cast<std::size_t>(next)];
+  slot.bytes.assign(pending);
+  slot.millis = encoder_.millisAfterLastWait((stamps_.monotonicMicros() - start_) / 1000);
+  preparedSlot_ = next;
+}
+
+bool Recorder::endingFor(int status, Ending& ending) const noexcept {
+  const int slot = preparedSlot_;
+  if (slot < 0) return false;
+  const Prepared& prepared = prepared_[static_cast<std::size_t>(slot)];
+  ending.bytes = prepared.bytes.data();
+  ending.length = prepared.bytes.size();
+  ending.tailLength = Encoder::endingSteps(prepared.millis, status, ending.tail.data());
+  return true;
 }
 
 std::int32_t RecordingClock::hundredthsOfDay() {

@@ -3,6 +3,8 @@
 // stored; the game is a function of these answers, so they are all a replay needs.
 #pragma once
 
+#include <array>
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,15 +37,20 @@ class Recorder {
   Recorder& operator=(Recorder&&) = delete;
 
   void timeOfDay(std::int32_t hundredths) {
+    preparedSlot_ = -1;
     encoder_.timeOfDay(hundredths);
     if (eager_) flush();
   }
   void monotonic(std::int64_t micros) {
+    preparedSlot_ = -1;
     encoder_.monotonic(micros);
     if (eager_) flush();
   }
   void wait(const WaitResult& result, const std::deque<std::string>& keys, std::size_t from);
-  void window(int cols, int rows) { encoder_.window(cols, rows); }
+  void window(int cols, int rows) {
+    preparedSlot_ = -1;
+    encoder_.window(cols, rows);
+  }
   // The game ended with `status`: the last step, written out at once. Nothing after it.
   void finish(int status);
   void flush();
@@ -53,6 +60,21 @@ class Recorder {
   // Every step written out as it is taken, for a run that may crash at any moment (a fuzz
   // target's); otherwise steps go out in the batches above.
   void writeEachStep() { eager_ = true; }
+
+  // Before the game writes to the terminal, where it may block for good (a terminal that
+  // stopped reading): the end of the recording for a game ended there, kept ready for a
+  // signal handler that ends the process itself. Any step recorded afterwards drops it.
+  void prepareEnding();
+  // That end, from the handler, for the exit status the process ends with: the steps not
+  // written yet, then `tail` (a key wait that brought the end request, and the end).
+  // Async-signal-safe; false when nothing is prepared.
+  struct Ending {
+    const char* bytes = nullptr;
+    std::size_t length = 0;
+    std::array<char, Encoder::endingStepsBytes> tail{};
+    std::size_t tailLength = 0;
+  };
+  bool endingFor(int status, Ending& ending) const noexcept;
 
   // Why the recording stopped before the game did (the output failed, or the recording
   // reached maxRecordingBytes); empty while it goes on.
@@ -71,6 +93,14 @@ class Recorder {
   std::string stopped_;
   bool finished_ = false;
   bool eager_ = false;
+  // The prepared end, in two slots: the handler reads the one named by preparedSlot_ (-1:
+  // none), and the next is made in the other before the name changes.
+  struct Prepared {
+    std::string bytes;
+    std::int64_t millis = 0;
+  };
+  std::array<Prepared, 2> prepared_;
+  volatile std::sig_atomic_t preparedSlot_ = -1;
 };
 
 // The clock, recorded. microsToNextHundredth is not stored: it only sets how long the next
@@ -96,9 +126,15 @@ class RecordingTerminal : public Terminal {
   RecordingTerminal(Terminal& terminal, Recorder& recorder, WindowSize windowSize = {},
                     std::pair<int, int> startSize = {0, 0});
 
-  void present(const Screen& screen, CursorShape cursor) override { terminal_.present(screen, cursor); }
+  void present(const Screen& screen, CursorShape cursor) override {
+    recorder_.prepareEnding();
+    terminal_.present(screen, cursor);
+  }
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
-  void bell() override { terminal_.bell(); }
+  void bell() override {
+    recorder_.prepareEnding();
+    terminal_.bell();
+  }
 
  private:
   Terminal& terminal_;

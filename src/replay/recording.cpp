@@ -1,5 +1,6 @@
 #include "replay/recording.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -72,6 +73,21 @@ std::optional<std::int64_t> number(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
+}
+
+// How a format version, written as a whole number of any length, compares with the one this
+// game reads: below (-1), equal (0) or above (1); nothing when it is not a whole number.
+std::optional<int> compareToFormatVersion(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.empty()) return -1;  // zero
+  if (negative) return -1;
+  const std::string ours = std::to_string(formatVersion);
+  if (digits.size() != ours.size()) return digits.size() < ours.size() ? -1 : 1;
+  const int order = digits.compare(ours);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 struct HeaderLines {
@@ -183,6 +199,25 @@ void Encoder::wait(std::int64_t atMillis, bool endRequested, int exitStatus,
   ++steps_;
 }
 
+std::size_t Encoder::endingSteps(std::int64_t millis, int status, char* out) noexcept {
+  std::size_t at = 0;
+  const auto put = [out, &at](std::uint64_t v) {
+    while (v >= 0x80) {
+      out[at++] = static_cast<char>((v & 0x7f) | 0x80);
+      v >>= 7;
+    }
+    out[at++] = static_cast<char>(v);
+  };
+  const auto code = static_cast<std::uint64_t>(status & 0xff);
+  out[at++] = static_cast<char>(waitEnd);
+  put(static_cast<std::uint64_t>(std::max<std::int64_t>(millis, 0)));
+  put(code);
+  put(0);  // no keys
+  out[at++] = static_cast<char>(endCode);
+  put(code);
+  return at;
+}
+
 void Encoder::window(int cols, int rows) {
   bytes_.push_back(static_cast<char>(windowCode));
   putVarint(bytes_, static_cast<std::uint64_t>(cols));
@@ -212,15 +247,18 @@ std::optional<Reader> Reader::open(std::string_view bytes, std::string& problem)
     problem = "not a recording: it begins " + quoted(first) + ", not \"" + std::string(formatName) + "\"";
     return std::nullopt;
   }
-  const auto version = number(first.substr(formatName.size() + 1));
-  if (!version || *version < 1) {
-    problem = "not a recording: the format version " + quoted(first.substr(formatName.size() + 1)) +
-              " is not a number";
+  const std::string_view versionText = first.substr(formatName.size() + 1);
+  const auto versionOrder = compareToFormatVersion(versionText);
+  if (!versionOrder) {
+    problem = "not a recording: the format version " + quoted(versionText) + " is not a number";
     return std::nullopt;
   }
-  if (*version > formatVersion) {
-    problem = "recorded in format version " + std::to_string(*version) + ", newer than the version " +
-              std::to_string(formatVersion) + " this game reads";
+  if (*versionOrder != 0) {
+    const std::string shown = quoted(versionText);
+    const std::string ours = std::to_string(formatVersion);
+    problem = "recorded in format version " + shown.substr(1, shown.size() - 2) +
+              (*versionOrder > 0 ? ", newer than the version " + ours + " this game reads"
+                                 : ", which this game does not read: it reads version " + ours);
     return std::nullopt;
   }
   if (headerEnd == std::string_view::npos) {
@@ -228,7 +266,7 @@ std::optional<Reader> Reader::open(std::string_view bytes, std::string& problem)
               std::to_string(maxHeaderBytes) + " bytes";
     return std::nullopt;
   }
-  fields.version = static_cast<int>(*version);
+  fields.version = formatVersion;
   HeaderLines seen;
   std::string_view rest = bytes.substr(firstLineEnd + 1, headerEnd - firstLineEnd);
   while (!rest.empty()) {
@@ -426,30 +464,8 @@ std::string validate(std::string_view bytes) {
   return reader->problem();
 }
 
-std::optional<std::string> loadRecording(const std::string& path, std::string& problem) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) {
-    problem = std::string("cannot be read: ") + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::string bytes;
-  std::vector<char> buffer(65536);
-  for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
-    if (got == 0) break;
-    if (bytes.size() + got > maxRecordingBytes) {
-      problem = "larger than the " + std::to_string(maxRecordingBytes >> 20) + " MiB a recording may be";
-      return std::nullopt;
-    }
-    bytes.append(buffer.data(), got);
-  }
-  if (std::ferror(file.get())) {
-    problem = std::string("cannot be read: ") + std::strerror(errno);
-    return std::nullopt;
-  }
-  problem = validate(bytes);
-  if (!problem.empty()) return std::nullopt;
-  return bytes;
+bool looksLikeRecording(std::string_view firstBytes) {
+  return firstBytes.starts_with(formatName) && firstBytes.substr(formatName.size()).starts_with(' ');
 }
 
 }  // namespace nova::replay

@@ -67,6 +67,16 @@ class Encoder {
   void window(int cols, int rows);
   void end(int status);
 
+  // The two steps that end the recording of a game ended at a key wait: the wait that brought
+  // the end request, `millis` after the previous wait, and the end, both with `status`. Into
+  // `out`, without allocating, so that a signal handler can make them; returns their length.
+  static constexpr std::size_t endingStepsBytes = 32;
+  static std::size_t endingSteps(std::int64_t millis, int status, char* out) noexcept;
+  // What wait() would count as `millis` for a wait that returns `atMillis` into the recording.
+  std::int64_t millisAfterLastWait(std::int64_t atMillis) const {
+    return atMillis > lastWaitMillis_ ? atMillis - lastWaitMillis_ : 0;
+  }
+
   std::string& bytes() { return bytes_; }
   std::uint64_t steps() const { return steps_; }
 
@@ -91,6 +101,8 @@ class Reader {
   const std::string& problem() const { return problem_; }
   std::uint64_t stepNumber() const { return steps_; }
   bool ended() const { return endSeen_; }
+  // No step is left to read.
+  bool atEnd() const { return at_ >= bytes_.size(); }
 
  private:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
@@ -115,8 +127,8 @@ class Reader {
 // Reads every step of `bytes`: empty when it is a whole recording, else the reader's problem.
 std::string validate(std::string_view bytes);
 
-// The file at `path`, read whole (up to maxRecordingBytes) and checked from end to end; on any
-// problem, nothing, and `problem` says what is wrong in one line without the file's name.
-std::optional<std::string> loadRecording(const std::string& path, std::string& problem);
+// Whether `firstBytes` begin as a recording does, of any version: a file the game may record
+// over.
+bool looksLikeRecording(std::string_view firstBytes);
 
 }  // namespace nova::replay

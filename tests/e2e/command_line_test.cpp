@@ -99,6 +99,11 @@ const std::vector<Case> cases = {
     // The recording's options leave the rest to the same reading.
     {{"--replay", "/nonexistent.nvr", "--check", "extra"}, 2, "", "extra operand 'extra'"},
     {{"--record", "/nonexistent/run.nvr", "--help"}, 0, help, ""},
+    // An empty value (an unset variable in a script) is a mistake, never the option left out.
+    {{"--record", ""}, 2, "", "novacaduceus: --record takes a file name, not an empty text; try 'novacaduceus --help'"},
+    {{"--replay", ""}, 2, "", "--replay takes a file name, not an empty text"},
+    {{"--replay", "/nonexistent.nvr", "--cast", ""}, 2, "", "--cast takes a file name, not an empty text"},
+    {{"--replay", "/nonexistent.nvr", "--speed", ""}, 2, "", "--speed takes a number, not an empty text"},
 };
 
 TEST(CommandLine, AnswersWithoutATerminal) {

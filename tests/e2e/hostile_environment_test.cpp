@@ -56,15 +56,20 @@ long systemCallOf(pid_t pid) {
   return file ? number : -1;
 }
 
+// Terminating signals end a game blocked in a write to the terminal; a game being recorded
+// leaves its whole recording, which replays to that end.
 TEST(StalledTerminal, TerminatingSignalsEndAGameBlockedInAWrite) {
   struct Case {
     const char* what;
     int deliveries;
     double within;  // seconds: the watchdog's one, or at once
   };
+  const std::string recording = (std::filesystem::temp_directory_path() /
+                                 ("nova-stalled-" + std::to_string(getpid()) + ".nvr")).string();
   for (const Case c : {Case{"one SIGTERM: the watchdog", 1, 5.0}, Case{"a second SIGTERM", 2, 1.0}}) {
     SCOPED_TRACE(c.what);
-    PtySession game;
+    std::filesystem::remove(recording);
+    PtySession game({.args = {"--record", recording}});
     ASSERT_TRUE(game.waitForTextAt(19, startPrompt));
     // Nobody reads the terminal any more, and every resize makes the game draw all of its
     // window again: soon the terminal's buffers are full and the game's write waits for room.
@@ -92,7 +97,11 @@ TEST(StalledTerminal, TerminatingSignalsEndAGameBlockedInAWrite) {
     EXPECT_LT(took, c.within);
     EXPECT_TRUE(game.modesRestored());
     std::cout << "[ measured ] " << c.what << ": ended " << took << " s after the first SIGTERM\n";
+    const PlainRun check = runPlain(Stream::Null, Stream::Pipe, {}, 30s, {"--replay", recording, "--check"});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_NE(check.out.find("\nend: the game ended with status 143 after step "), std::string::npos) << check.out;
   }
+  std::filesystem::remove(recording);
 }
 
 // ---- Crafted terminal descriptions

@@ -4,6 +4,8 @@
 // recording, or a path that cannot be written, is refused before the terminal is touched; a
 // disk that fills ends the recording and not the game.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -357,6 +360,138 @@ TEST(Recording, AFullDiskEndsTheRecordingAndTheGameGoesOn) {
   EXPECT_EQ(game.waitForExit(), 0);
   EXPECT_TRUE(game.waitForText("novacaduceus: /dev/full: the recording stopped after 0 bytes: No space left on device"))
       << game.screenText();
+}
+
+// ---- The player's files: nothing the game writes replaces a file it did not make
+
+// A refusal before the terminal is touched: one line, naming the file, and exit status 2.
+std::string refusedBeforeTheTerminal(const std::vector<std::string>& args, const std::string& line) {
+  PtySession game({.cols = 200, .args = args});
+  const auto status = game.waitForExit();
+  if (status != 2) return "exit status " + (status ? std::to_string(*status) : "none") + "\n" + game.screenText();
+  if (game.rowText(1).substr(0, line.size()) != line || game.cursor().row != 2 || game.altScreen())
+    return "not the one line " + line + "\n" + game.screenText();
+  return {};
+}
+
+TEST_F(Recorded, NeitherARecordingNorACastIsWrittenOverAPlayersFile) {
+  const fs::path notes = scratch("notes.txt"), copy = scratch("x.nvr"), link = scratch("link.nvr"),
+                 dangling = scratch("dangling.nvr"), nowhere = scratch("nowhere.txt"), castLink = scratch("x-link.cast");
+  writeFile(notes, std::string(1000, 'n'));
+  fs::copy_file(*path_, copy, fs::copy_options::overwrite_existing);
+  for (const auto& [from, to] : {std::pair{link, notes}, {dangling, nowhere}, {castLink, copy}}) {
+    fs::remove(from);
+    fs::create_symlink(to, from);
+  }
+  const std::string recording = readFile(copy);
+  const struct {
+    std::vector<std::string> args;
+    fs::path named;
+    std::string problem;
+  } cases[] = {
+      {{"--record", notes}, notes, "is not a recording: the game writes over no other file, and left it as it is"},
+      {{"--record", link}, link, "is a symbolic link: the game writes no file through one"},
+      {{"--record", dangling}, dangling, "is a symbolic link: the game writes no file through one"},
+      {{"--replay", copy, "--cast", copy}, copy, "is the recording itself: the cast needs a file of its own"},
+      {{"--replay", copy, "--cast", castLink}, castLink, "is the recording itself: the cast needs a file of its own"},
+      {{"--replay", copy, "--cast", notes}, notes,
+       "is not an asciicast of the game's: the game writes over no other file, and left it as it is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.named.string());
+    EXPECT_EQ(refusedBeforeTheTerminal(c.args, "novacaduceus: " + c.named.string() + ": " + c.problem), "");
+    EXPECT_EQ(readFile(notes), std::string(1000, 'n'));
+    EXPECT_EQ(readFile(copy), recording);
+    EXPECT_FALSE(fs::exists(nowhere));
+  }
+  EXPECT_EQ(check(copy).status, 0) << "the recording still replays";
+
+  // The game's own files it replaces, as a player expects: an earlier cast, an earlier recording.
+  const fs::path cast = scratch("x.cast");
+  ASSERT_EQ(check(copy, {"--cast", cast}).status, 0);
+  const std::string firstCast = readFile(cast);
+  ASSERT_EQ(check(copy, {"--cast", cast}).status, 0);
+  EXPECT_EQ(readFile(cast), firstCast) << "a recording gives the same cast every time";
+  PtySession game({.args = {"--record", copy.string()}});
+  ASSERT_TRUE(game.waitForText("Press 'S'"));
+  game.send(key::esc);
+  ASSERT_TRUE(game.waitForText("Really Quit?"));
+  game.send("y");
+  ASSERT_EQ(game.waitForExit(), 0);
+  EXPECT_EQ(check(copy).end.rfind("the game ended with status 0", 0), 0u) << "a new recording in its place";
+}
+
+TEST(Recording, OneGameAtATimeRecordsIntoAFile) {
+  const fs::path same = scratch("same.nvr");
+  PtySession first({.args = {"--record", same.string()}});
+  ASSERT_TRUE(first.waitForText("Press 'S'"));
+  EXPECT_EQ(refusedBeforeTheTerminal({"--record", same}, "novacaduceus: " + same.string() + ": is being written by another game"), "");
+  first.send(key::esc);
+  ASSERT_TRUE(first.waitForText("Really Quit?"));
+  first.send("y");
+  ASSERT_EQ(first.waitForExit(), 0);
+  const Check c = check(same);
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.end.rfind("the game ended with status 0", 0), 0u) << c.end;
+}
+
+TEST(Recording, AGameKilledOutrightReplaysToTheScreenItShowedLast) {
+  const fs::path killed = scratch("killed.nvr");
+  PtySession game({.args = {"--record", killed.string()}});
+  ASSERT_TRUE(reachFirstEntry(game));
+  game.send("4");
+  game.send("5");
+  ASSERT_TRUE(game.waitForText("To Engines ? 45"));
+  game.pump(300ms);
+  game.signal(SIGKILL);
+  game.waitForExit();
+  const Shown shown = shownBy(game);
+  const Check c = check(killed);
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.end.rfind("the recording stops after step ", 0), 0u) << c.end;
+  EXPECT_EQ(differences(c.rows, shown.rows), "") << "the last screen is the one the player saw";
+  PtySession replay({.args = {"--replay", killed.string()}});
+  ASSERT_EQ(replay.waitForExit(20s), 0);
+  EXPECT_EQ(differences(shownBy(replay).rows, shown.rows), "");
+}
+
+TEST_F(Recorded, PipesAreReadAndANamedPipeNobodyWritesToIsGivenUp) {
+  const fs::path fifo = scratch("fifo.nvr");
+  fs::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const Check c = check(fifo);
+  EXPECT_EQ(c.status, 2);
+  EXPECT_EQ(c.err, "novacaduceus: " + fifo.string() + ": cannot be read: a named pipe that no program writes to\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+
+  const std::string digest = check(*path_).digest;
+  for (const std::string& shell : {"--replay <(cat '" + path_->string() + "') --check",
+                                   "--replay /dev/stdin --check < '" + path_->string() + "'"}) {
+    SCOPED_TRACE(shell);
+    FILE* run = popen(("bash -c \"" NOVA_BINARY " " + shell + "\" 2>&1").c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    std::string out;
+    char buffer[4096];
+    while (const std::size_t got = fread(buffer, 1, sizeof buffer, run)) out.append(buffer, got);
+    EXPECT_EQ(WEXITSTATUS(pclose(run)), 0) << out;
+    EXPECT_NE(out.find("digest: " + digest), std::string::npos) << out;
+  }
+}
+
+TEST_F(Recorded, ACastOfARecordingWithoutItsStartIsTheSameEveryTime) {
+  // A recording's "started" line is optional; without it the cast is stamped 0, not now.
+  std::string bytes = readFile(*path_);
+  const std::size_t started = bytes.find("started ");
+  ASSERT_NE(started, std::string::npos);
+  bytes.erase(started, bytes.find('\n', started) + 1 - started);
+  const fs::path unstamped = scratch("unstamped.nvr"), one = scratch("one.cast"), two = scratch("two.cast");
+  writeFile(unstamped, bytes);
+  ASSERT_EQ(check(unstamped, {"--cast", one}).status, 0);
+  std::this_thread::sleep_for(1100ms);
+  ASSERT_EQ(check(unstamped, {"--cast", two}).status, 0);
+  EXPECT_EQ(readFile(one), readFile(two));
+  EXPECT_NE(readFile(one).find("\"timestamp\": 0,"), std::string::npos) << readFile(one).substr(0, 120);
 }
 
 // Random games of the real binary, recorded, each replayed headless: the screen the game

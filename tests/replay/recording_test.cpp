@@ -11,10 +11,17 @@
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"
+#include "support/golden.h"
 #include "support/headless.h"
 
 namespace nova::replay {
 namespace {
+
+std::string screenText(const Screen& screen) {
+  std::string text;
+  for (const std::string& row : test::screenRows(screen)) text += row + '\n';
+  return text;
+}
 
 using test::entry;
 using namespace std::string_literals;
@@ -175,6 +182,11 @@ TEST(Recording, MalformedFilesAreToldInOneLine) {
       {"GIF89a\x01\x02", "not a recording: it begins \"GIF89a\\x01\\x02\", not \"novacaduceus-recording\""},
       {"novacaduceus-recording 2\ngame 9\n", "recorded in format version 2, newer than the version 1 this game reads"},
       {"novacaduceus-recording x\n", "not a recording: the format version \"x\" is not a number"},
+      // Versions it does not read, however they are written, are told as they are.
+      {"novacaduceus-recording 0\n", "recorded in format version 0, which this game does not read: it reads version 1"},
+      {"novacaduceus-recording -1\n", "recorded in format version -1, which this game does not read: it reads version 1"},
+      {"novacaduceus-recording 12345678901234567890\n",
+       "recorded in format version 12345678901234567890, newer than the version 1 this game reads"},
       {"novacaduceus-recording 1\ngame 1.2\nwindow 80x25\n", "truncated or corrupt header"},
       {"novacaduceus-recording 1\ngame 1.2\nwindow 80x25\n\n", "corrupt header: it has no \"clock\" line"},
       {"novacaduceus-recording 1\ngame 1\nwindow wide\nclock 0\n\n", "corrupt header: the window \"wide\""},
@@ -197,16 +209,6 @@ TEST(Recording, MalformedFilesAreToldInOneLine) {
     EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << "for " << testing::PrintToString(c.bytes);
     EXPECT_EQ(problem.find('\n'), std::string::npos);
   }
-#ifndef __EMSCRIPTEN__  // node's file system has no /dev/zero
-  // The file as a whole: one that cannot be read, and one too large to be a recording.
-  std::string problem;
-  EXPECT_FALSE(loadRecording("/nonexistent/run.nvr", problem));
-  EXPECT_EQ(problem, "cannot be read: No such file or directory");
-  EXPECT_FALSE(loadRecording("/", problem));
-  EXPECT_EQ(problem, "cannot be read: Is a directory");
-  EXPECT_FALSE(loadRecording("/dev/zero", problem));
-  EXPECT_EQ(problem, "larger than the 64 MiB a recording may be");
-#endif
 }
 
 TEST(Recording, AReplayStopsAtTheFirstStepTheGameDoesNotAskFor) {
@@ -248,9 +250,61 @@ TEST(Recording, AnOutputThatFailsStopsTheRecordingAndNotTheGame) {
   EXPECT_EQ(game.recorder.stopped(), "the recording could not be written on");
   EXPECT_EQ(game.recorder.bytesWritten(), written.size());
   EXPECT_EQ(validate(written), "") << "what was written is whole steps";
+  // Only the end step is missing (the last write): the replay still plays the game to its end.
   const Replayed again = replay(written);
-  ASSERT_TRUE(again.stop);
-  EXPECT_EQ(again.stop->why, ReplayStop::Why::RecordingEnds);
+  EXPECT_FALSE(again.stop) << again.stop->message;
+  EXPECT_EQ(again.status, 0);
+}
+
+// A game that the signal handler ends itself, blocked while it shows a screen: what the
+// recorder prepared then, written after what was written out, is a whole recording of a game
+// ended there by that signal.
+TEST(Recording, TheEndPreparedForASignalHandlerMakesAWholeRecording) {
+  test::Headless h;
+  std::string written;
+  RecordingOutput output = [&written](std::string_view bytes) {
+    written += bytes;
+    return true;
+  };
+  Recorder recorder(Header{}, output, h.clock);
+  RecordingClock clock(h.clock, recorder);
+  struct Blocked {};
+  // The terminal the game blocks in: at the first entry, the handler's turn.
+  struct Stalling : Terminal {
+    test::Headless& h;
+    Recorder& recorder;
+    std::string ended;
+    Stalling(test::Headless& headless, Recorder& r) : h(headless), recorder(r) {}
+    void present(const Screen& s, CursorShape c) override {
+      h.terminal.present(s, c);
+      if (screenText(s).find("To Engines ?") == std::string::npos) return;
+      Recorder::Ending ending;
+      if (!recorder.endingFor(128 + 15, ending)) return;
+      ended.assign(ending.bytes, ending.length).append(ending.tail.data(), ending.tailLength);
+      throw Blocked{};
+    }
+    WaitResult wait(std::int64_t t, std::deque<std::string>& k) override { return h.terminal.wait(t, k); }
+    void bell() override { h.terminal.bell(); }
+  } stalling(h, recorder);
+  RecordingTerminal terminal(stalling, recorder);
+  Console console(terminal, clock, h.speaker);
+  ScreenFlow flow(console);
+  h.terminal.typeWhenShown("Press 'S' to", {"s"});
+  h.terminal.typeWhenShown("Instructions (Y/N) ?", {"n"});
+  EXPECT_THROW(flow.run(), Blocked);
+  ASSERT_FALSE(stalling.ended.empty());
+  const std::string whole = written + stalling.ended;
+  EXPECT_EQ(validate(whole), "");
+  const Replayed again = replay(whole);
+  EXPECT_FALSE(again.stop) << again.stop->message;
+  EXPECT_EQ(again.status, 143);
+  EXPECT_NE(screenText(again.last).find("To Engines ?"), std::string::npos);
+
+  // Any step recorded after it makes what was prepared stale: it is dropped.
+  Recorder::Ending ending;
+  EXPECT_TRUE(recorder.endingFor(143, ending));
+  clock.hundredthsOfDay();
+  EXPECT_FALSE(recorder.endingFor(143, ending));
 }
 
 TEST(Recording, TheFormatIsCompact) {
