@@ -196,6 +196,22 @@ class RecordingSession {
   std::unique_ptr<nova::replay::LiveSpeaker> liveSpeaker_;
 };
 
+// The exit status when an option's value is missing or empty, with one line on standard error.
+// An empty value is a mistake (an unset variable in a script), never the option left out.
+std::optional<int> refusedValue(std::string_view option, const char* value) {
+  const std::string name(option);
+  if (value == nullptr) {
+    std::fprintf(stderr, "novacaduceus: %s needs a value; try 'novacaduceus --help'\n", name.c_str());
+    return 2;
+  }
+  if (*value == '\0') {
+    std::fprintf(stderr, "novacaduceus: %s takes %s, not an empty text; try 'novacaduceus --help'\n",
+                 name.c_str(), option == "--speed" ? "a number" : "a file name");
+    return 2;
+  }
+  return std::nullopt;
+}
+
 std::optional<int> RecordingSession::takeOptions(int& argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
@@ -212,16 +228,7 @@ std::optional<int> RecordingSession::takeOptions(int& argc, char** argv) {
         argv[kept++] = argv[i];
       continue;
     }
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "novacaduceus: %s needs a value; try 'novacaduceus --help'\n", argv[i]);
-      return 2;
-    }
-    // An empty value is a mistake (an unset variable in a script), never the option left out.
-    if (*argv[i + 1] == '\0') {
-      std::fprintf(stderr, "novacaduceus: %s takes %s, not an empty text; try 'novacaduceus --help'\n",
-                   argv[i], option == "--speed" ? "a number" : "a file name");
-      return 2;
-    }
+    if (auto wrong = refusedValue(option, i + 1 < argc ? argv[i + 1] : nullptr)) return wrong;
     *value = argv[++i];
   }
   argc = kept;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace nova {
@@ -106,10 +107,7 @@ std::optional<ReadFile> readRecordingFile(const std::string& path, std::size_t m
     return std::nullopt;
   };
   if (fd < 0) return cannot(errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
+  const std::unique_ptr<const int, void (*)(const int*)> closer(&fd, [](const int* open) { ::close(*open); });
   struct stat status {};
   if (::fstat(fd, &status) != 0) return cannot(errno);
   if (S_ISDIR(status.st_mode)) return cannot(EISDIR);
@@ -198,13 +196,13 @@ std::optional<FileWrittenWhole> FileWrittenWhole::open(const std::string& path, 
   if (*found == Found::Stream) {
     const auto fd = openStream(path, problem);
     if (!fd) return std::nullopt;
-    std::FILE* stream = ::fdopen(*fd, "w");
-    if (stream == nullptr) {
+    std::FILE* written = ::fdopen(*fd, "w");
+    if (written == nullptr) {
       problem = "cannot be written: " + errorText(errno);
       ::close(*fd);
       return std::nullopt;
     }
-    return FileWrittenWhole(stream, {}, path, false);
+    return FileWrittenWhole(written, {}, path, false);
   }
   mode_t mode = 0666;
   if (*found == Found::RegularFile) {
@@ -238,14 +236,14 @@ std::optional<FileWrittenWhole> FileWrittenWhole::open(const std::string& path, 
     problem = "cannot be written: " + errorText(errno);
     return std::nullopt;
   }
-  std::FILE* stream = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "w") : nullptr;
-  if (stream == nullptr) {
+  std::FILE* written = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "w") : nullptr;
+  if (written == nullptr) {
     problem = "cannot be written: " + errorText(errno);
     ::close(fd);
     ::unlink(temporary.c_str());
     return std::nullopt;
   }
-  return FileWrittenWhole(stream, std::move(temporary), path, *found == Found::RegularFile);
+  return FileWrittenWhole(written, std::move(temporary), path, *found == Found::RegularFile);
 }
 
 FileWrittenWhole::FileWrittenWhole(FileWrittenWhole&& other) noexcept
