@@ -24,7 +24,11 @@ std::unique_ptr<RecordingFile> RecordingFile::create(const std::string& path, co
 RecordingFile::~RecordingFile() {
   // A game that never got as far as its first write (its terminal would not start) leaves
   // no empty file behind.
-  if (created_ && size_ == 0) ::unlink(path_.c_str());
+  struct stat made {};
+  struct stat named {};
+  if (created_ && size_ == 0 && ::fstat(fd_, &made) == 0 && ::lstat(path_.c_str(), &named) == 0 &&
+      made.st_dev == named.st_dev && made.st_ino == named.st_ino)
+    ::unlink(path_.c_str());
   ::close(fd_);
 }
 
