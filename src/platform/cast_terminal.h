@@ -25,6 +25,8 @@ class CastTerminal : public Terminal {
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }
   void bell() override { event("\a"); }
+  // A cast shows the screens; what the game waits for shows on them.
+  void expect(KeyWait /*what*/) override {}
 
   // True while every write has succeeded.
   bool good() const { return good_; }

@@ -591,7 +591,7 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
-  test('a fault in the module ends the game with a message, and a key starts a new one; an oversized key is dropped', async () => {
+  test('a fault in the module stops its game at once with a message, and a key starts a new one that plays; an oversized key is dropped', async () => {
     const page = await openPage();
     // A key of 20 MiB, as a script may make one: dropped, and the game goes on.
     await page.evaluate(() => {
@@ -601,17 +601,30 @@ describe('the page in Chromium', () => {
     await page.keyboard.press('s');
     await waitForText(page, 'Instructions (Y/N) ?');
     assert.equal(await page.evaluate(() => window.novaTest.state), 'running');
-    await page.evaluate(() => window.novaTest.exhaustMemory());
+    const frames = await page.evaluate(() => {
+      window.novaTest.exhaustMemory();
+      return window.novaTest.frames;
+    });
     await waitForState(page, 'the game ended by the fault', () => window.novaTest.state === 'ended');
     assert.ok(await isShown(page, '#again'), 'the end screen shows');
     const message = await page.$eval('#again', (e) => e.textContent);
-    assert.match(message, /The game stopped: it (ran out of memory|met an error)\./, 'it says what happened');
+    assert.match(message, /The game stopped: it ran out of memory\./, 'it says what happened');
     assert.match(message, /Press any key/, 'and how to start again');
-    await page.keyboard.press('s');
+    // The failed game is stopped: its timers never wake it to draw again.
+    await sleep(3000);
+    assert.equal(await page.evaluate(() => window.novaTest.frames), frames, 'frames presented after the fault');
+    await page.keyboard.press('Space');
     await waitForState(page, 'a new game after the fault', () => window.novaTest.state === 'running', undefined, 10000);
     await waitForText(page, "Press 'S' to");
     await page.keyboard.press('s');
     await waitForText(page, 'Instructions (Y/N) ?');
+    // The new game's waits are its own: an entry takes what is typed, and Enter goes on.
+    await page.keyboard.press('n');
+    await waitForText(page, 'To Engines ? ');
+    await page.keyboard.type('150');
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'To Life Support ? ');
+    assert.ok((await screenOf(page)).text[9].startsWith('          To Engines ? 150 '), 'the entry as typed');
     await page.close();
   });
 
@@ -626,6 +639,27 @@ describe('the page in Chromium', () => {
     await waitForText(page, 'Press any key to play');
     await page.tap('#screen');
     await waitForText(page, 'To Engines ? ');
+    // At an entry a tap types nothing.
+    await page.tap('#screen');
+    await sleep(500);
+    assert.equal((await screenOf(page)).text[9].trimEnd(), '          To Engines ?', 'the entry after a tap');
+    await page.close();
+  });
+
+  test('a tap on the screen goes on where Space does, whatever the screen says: the cash notice and the farewell', async () => {
+    const page = await openPage({ width: 375, height: 667, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await page.tap('#keypad button[data-key="S"]');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.tap('#keypad button[data-key="C"]');
+    await waitForText(page, 'Press <Space> to start');
+    await page.tap('#screen');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.tap('#keypad button[data-key="Escape"]');
+    await waitForText(page, 'Bye Bye!');
+    // The farewell says neither "any key" nor "Space", and any key ends the game there.
+    await page.tap('#screen');
+    await waitForState(page, 'the game ended by a tap on the farewell', () => window.novaTest.state === 'ended');
+    assert.equal(await page.evaluate(() => window.novaTest.exitStatus), 0, 'the exit status of the farewell');
     await page.close();
   });
 

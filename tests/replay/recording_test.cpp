@@ -67,6 +67,7 @@ Recorded recordGame(const std::vector<std::string>& entries, std::int64_t startO
     void present(const Screen& s, CursorShape c) override { view.present(s, c); }
     WaitResult wait(std::int64_t t, std::deque<std::string>& k) override { return keys.wait(t, k); }
     void bell() override { keys.bell(); }
+    void expect(KeyWait what) override { view.expect(what); }
   } doors(digest, h.terminal);
   RecordingTerminal recorded(doors, recorder);
   Console console(recorded, clock, h.speaker);
