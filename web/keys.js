@@ -43,7 +43,7 @@ export function tapIsSpace(waitingFor) {
 
 // `game`: { running(), waitingFor() -> one of WAITS, key(key, code, modifiers) -> 0 | 1 | 2,
 // paste(text), newGame(), startAudio() }.
-export function attachKeys({ consoleElement, screenElement, keypad, leave, again }, game) {
+export function attachKeys({ consoleElement, screenElement, keypad, leave, help, again }, game) {
   function onKeyDown(event) {
     if (event.isComposing) return;
     if (event.key === LEAVE_KEY && !event.ctrlKey && !event.altKey && !event.metaKey) {
@@ -87,11 +87,26 @@ export function attachKeys({ consoleElement, screenElement, keypad, leave, again
     if (game.running() && tapIsSpace(game.waitingFor())) game.key(' ', 'Space', 0);
   }
 
+  // From the way out, Tab goes on to the key help, not back into the game just after it;
+  // Shift+Tab goes on back through the page as usual.
+  function onLeaveKey(event) {
+    if (event.key !== 'Tab' || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
+    event.preventDefault();
+    help.querySelector('summary').focus();
+  }
+
+  // The key help folded again: the keys go to the game again.
+  function onHelpToggle() {
+    if (!help.open) consoleElement.focus({ preventScroll: true });
+  }
+
   consoleElement.addEventListener('keydown', onKeyDown);
   consoleElement.addEventListener('paste', onPaste);
   keypad.addEventListener('pointerdown', (event) => event.preventDefault());
   keypad.addEventListener('click', onKeypad);
   screenElement.addEventListener('click', onScreen);
+  leave.addEventListener('keydown', onLeaveKey);
+  help.addEventListener('toggle', onHelpToggle);
   again.addEventListener('click', (event) => {
     event.stopPropagation();
     game.startAudio();

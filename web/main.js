@@ -316,6 +316,7 @@ attachKeys(
     screenElement,
     keypad: element('keypad'),
     leave: element('leave'),
+    help: element('help'),
     again,
   },
   game,

@@ -525,6 +525,12 @@ describe('the page in Chromium', () => {
     await page.keyboard.press('F7');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'leave', 'F7 takes the focus to the way out');
     assert.ok(await isShown(page, '#leave'), 'the way out shows when it has the focus');
+    // As the link says: Tab goes on to the key help, not back into the game after it.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'help-summary', 'Tab from the way out');
+    await page.keyboard.press('s');
+    await sleep(300);
+    assert.ok((await screenOf(page)).text[18].includes("Press 'S' to"), 'keys typed on the help do not reach the game');
     await page.close();
   });
 
@@ -663,7 +669,73 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
+  test('a ring around the screen shows where the keys go, and folding the key help gives them back to the game', async () => {
+    const page = await openPage();
+    await page.bringToFront();
+    // The ring's pixels: just outside the screen's box, left of its middle and above it.
+    const ringShows = async () => {
+      const png = readPng(await page.screenshot());
+      const { rect, dpr } = await geometryOf(page);
+      const left = png.pixel(Math.floor((rect.left - 2) * dpr), Math.floor(((rect.top + rect.bottom) / 2) * dpr));
+      const top = png.pixel(Math.floor(((rect.left + rect.right) / 2) * dpr), Math.floor((rect.top - 2) * dpr));
+      const white = (p) => p.every((v) => v === 255);
+      return white(left) && white(top);
+    };
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    assert.equal(await focused(), 'console', 'the game has the focus');
+    assert.ok(await ringShows(), 'the ring shows while the game has the focus');
+    await page.click('#help summary');
+    assert.equal(await page.evaluate(() => document.getElementById('help').open), true, 'the help unfolds');
+    assert.notEqual(await focused(), 'console', 'the help has the focus');
+    assert.ok(!(await ringShows()), 'no ring while the keys go elsewhere');
+    await page.click('#help summary');
+    await waitForState(page, 'the focus back in the game', () => document.activeElement.id === 'console');
+    assert.ok(await ringShows(), 'the ring shows again');
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.close();
+  });
+
+  test("the key help says each screen's keys as the terminal game's --help does", async () => {
+    const summary = keySummary();
+    const page = await openPage();
+    const help = await page.$$eval('#help dt', (terms) =>
+      terms.map((term) => ({ term: term.textContent, says: term.nextElementSibling?.textContent ?? '' })),
+    );
+    const keyNames = /any key|other keys|Ctrl\+C|Backspace|Enter|Space|Esc|Left|Right|Home|End|Ins|Del|digits|\b[SYNCE]\b/g;
+    const mentions = (text, key) =>
+      key.length === 1 ? new RegExp(`\\b${key}\\b`).test(text) : text.toLowerCase().includes(key.toLowerCase());
+    for (const [label, text] of summary) {
+      const entry = help.find(({ term }) => term.toLowerCase().endsWith(label.toLowerCase()));
+      assert.ok(entry, `the help has an entry for the ${label} (terms: ${help.map((h) => h.term).join(', ')})`);
+      for (const key of new Set(text.match(keyNames))) {
+        assert.ok(mentions(entry.says, key), `the help's ${entry.term} names ${key}, as "${text}" does: "${entry.says}"`);
+      }
+      if (/any key/i.test(entry.says)) {
+        assert.match(text, /any key/, `the help's ${entry.term} says any key goes on, where "${text}" does not`);
+      }
+    }
+    await page.close();
+  });
+
 });
+
+// The keys of each screen as the terminal game's --help lists them (src/flow/key_summary.h):
+// [label, its clauses as one text], in order.
+function keySummary() {
+  const header = fs.readFileSync(path.join(root, 'src/flow/key_summary.h'), 'utf8');
+  const literal = /keySummary\s*=([\s\S]*?");/.exec(header);
+  if (!literal) throw new Error('no keySummary in src/flow/key_summary.h');
+  const text = [...literal[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1].replace(/\\n/g, '\n')).join('');
+  const entries = [];
+  for (const line of text.split('\n').filter((l) => l.trim())) {
+    const label = line.slice(0, 15).trim();
+    if (label) entries.push([label, line.slice(15).trim()]);
+    else entries[entries.length - 1][1] += ' ' + line.slice(15).trim();
+  }
+  if (entries.length < 8) throw new Error(`src/flow/key_summary.h lists ${entries.length} screens`);
+  return entries;
+}
 
 // The text of the accessibility tree's nodes under the first that `where` picks, one line per
 // text node, as the CDP Accessibility domain reports them.
