@@ -742,6 +742,46 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
+  test("the first visit fetches each of the page's files once, and the offline cache holds them all", async () => {
+    // An origin of its own: no worker, no cache, nothing in the browser's cache yet.
+    const fresh = await serve(pageDir);
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1280, height: 800 });
+      await page.goto(fresh.url, { waitUntil: 'load' });
+      await waitForFirstFrame(page);
+      const kept = await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        if (!navigator.serviceWorker.controller) {
+          await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+        }
+        const [name] = await caches.keys();
+        const cache = await caches.open(name);
+        return (await cache.keys()).map((request) => new URL(request.url).pathname);
+      });
+      const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
+      const files = JSON.parse(/const FILES = (\[[^\]]*\])/.exec(worker)[1].replace(/'/g, '"'));
+      const prefix = new URL(fresh.url).pathname;
+      assert.deepEqual(kept.sort(), files.map((file) => prefix + (file === './' ? '' : file)).sort(), 'the offline cache');
+      // The tab's icon is the browser's own to fetch, past the page's worker and as often as it
+      // likes; the rest is the page's.
+      const served = fresh.requests.filter((r) => r.path.startsWith(prefix) && r.path !== `${prefix}novacaduceus.svg`);
+      const times = {};
+      for (const r of served) times[r.path] = (times[r.path] ?? 0) + 1;
+      const again = Object.entries(times).filter(([, n]) => n > 1);
+      assert.deepEqual(again, [], 'files served more than once');
+      const bytes = served.reduce((sum, r) => sum + r.bytes, 0);
+      const folder = fs
+        .readdirSync(pageDir)
+        .filter((file) => file !== 'novacaduceus.svg')
+        .reduce((sum, file) => sum + fs.statSync(path.join(pageDir, file)).size, 0);
+      assert.ok(bytes <= folder, `${bytes} bytes served, more than the page's ${folder}`);
+      await page.close();
+    } finally {
+      await fresh.close();
+    }
+  });
+
   test("the key help says each screen's keys as the terminal game's --help does", async () => {
     const summary = keySummary();
     const page = await openPage();
