@@ -53,6 +53,7 @@ class QuietTerminal : public Terminal {
     return {};
   }
   void bell() override {}
+  void expect(KeyWait /*what*/) override {}
 
  private:
   int fds_[2];

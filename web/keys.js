@@ -33,18 +33,17 @@ function isBrowserKey(event) {
   );
 }
 
-// The screen waits for any key (a tap there is Space), by what it says.
-function waitsForAnyKey(screen) {
-  for (let r = 0; r < 25; ++r) {
-    const row = screen.rowText(r);
-    if (row.includes('any key') || row.includes('<Space>')) return true;
-  }
-  return false;
+// What the game says it waits for (src/console/devices.h, KeyWait, in its order).
+export const WAITS = Object.freeze({ nothing: 0, anyKey: 1, space: 2, choice: 3, entry: 4 });
+
+// A tap on the screen is Space where Space goes on: at a wait for any key, or for Space.
+export function tapIsSpace(waitingFor) {
+  return waitingFor === WAITS.anyKey || waitingFor === WAITS.space;
 }
 
-// `game`: { running(), key(key, code, modifiers) -> 0 | 1 | 2, paste(text), newGame(),
-// startAudio() }; `screen`: screen.js's.
-export function attachKeys({ consoleElement, screenElement, keypad, leave, again }, game, screen) {
+// `game`: { running(), waitingFor() -> one of WAITS, key(key, code, modifiers) -> 0 | 1 | 2,
+// paste(text), newGame(), startAudio() }.
+export function attachKeys({ consoleElement, screenElement, keypad, leave, help, again }, game) {
   function onKeyDown(event) {
     if (event.isComposing) return;
     if (event.key === LEAVE_KEY && !event.ctrlKey && !event.altKey && !event.metaKey) {
@@ -82,10 +81,23 @@ export function attachKeys({ consoleElement, screenElement, keypad, leave, again
     game.key(button.dataset.key, '', 0);
   }
 
-  // A tap or click on the screen: the game's focus, and at a wait for any key, Space.
+  // A tap or click on the screen: the game's focus, and where Space goes on, Space.
   function onScreen() {
     game.startAudio();
-    if (game.running() && waitsForAnyKey(screen)) game.key(' ', 'Space', 0);
+    if (game.running() && tapIsSpace(game.waitingFor())) game.key(' ', 'Space', 0);
+  }
+
+  // From the way out, Tab goes on to the key help, not back into the game just after it;
+  // Shift+Tab goes on back through the page as usual.
+  function onLeaveKey(event) {
+    if (event.key !== 'Tab' || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
+    event.preventDefault();
+    help.querySelector('summary').focus();
+  }
+
+  // The key help folded again: the keys go to the game again.
+  function onHelpToggle() {
+    if (!help.open) consoleElement.focus({ preventScroll: true });
   }
 
   consoleElement.addEventListener('keydown', onKeyDown);
@@ -93,6 +105,8 @@ export function attachKeys({ consoleElement, screenElement, keypad, leave, again
   keypad.addEventListener('pointerdown', (event) => event.preventDefault());
   keypad.addEventListener('click', onKeypad);
   screenElement.addEventListener('click', onScreen);
+  leave.addEventListener('keydown', onLeaveKey);
+  help.addEventListener('toggle', onHelpToggle);
   again.addEventListener('click', (event) => {
     event.stopPropagation();
     game.startAudio();

@@ -3,10 +3,12 @@
 // screen.js draws what the game presents, mirror.js gives it to screen readers, keys.js brings
 // the player's keys, sound.js plays the tones, offline.js keeps the page for offline play.
 // When a game ends, or the module fails, an end screen says so and a key starts a new game.
+// Each module is an instance of its own, with its own doors, timers and waits; a module that
+// has failed is stopped for good, and the next game runs in a new one.
 // It keeps nothing anywhere but in memory (and the page's own files in the offline cache).
 // window.novaTest shows what the game presented and played, for the browser test.
 
-import { attachKeys, NAME_LIMIT } from './keys.js';
+import { attachKeys, NAME_LIMIT, WAITS } from './keys.js';
 import { createMirror } from './mirror.js';
 import { keepOffline } from './offline.js';
 import { createScreen } from './screen.js';
@@ -26,7 +28,7 @@ const screen = createScreen(screenElement, consoleElement, running);
 const mirror = createMirror(element('rows'), element('said'), screen);
 const sound = createSound(new URLSearchParams(location.search).get('sound') === 'off');
 let first = null;
-let nova = null;  // the module, while it lives
+let current = null;  // the instance whose game runs or ran last, while it lives
 const encoder = new TextEncoder();
 
 const hook = {
@@ -43,7 +45,7 @@ const hook = {
   said: () => mirror.history(),
   keys: (texts) => typeTexts(texts),
   // Asks the module for more memory than it has, as an oversized key once did.
-  exhaustMemory: () => guarded(() => nova._novaInbox(0x7fffffff)),
+  exhaustMemory: () => current?.call((nova) => nova._novaInbox(0x7fffffff)),
 };
 
 function setState(next) {
@@ -51,73 +53,151 @@ function setState(next) {
   hook.state = next;
 }
 
-// ---- What the game calls (src/platform/web/library.js) ------------------------------------
+// ---- An instance: one module and the games it runs ----------------------------------------
 
-let wake = null;  // resumes the game's current wait for a key
+// The module's doors (what src/platform/web/library.js calls, as Module.page), its timers and
+// the wait that a key ends are this instance's alone. Once stopped (the module failed), its
+// timers are cancelled, so that its suspended game never goes on, and whatever it still calls
+// is ignored.
+function createInstance() {
+  let nova = null;  // the module, once loaded
+  let stopped = false;
+  let wake = null;  // resumes the game's current wait for a key
+  let waitingFor = WAITS.nothing;
+  let outOfMemory = false;
+  const timers = new Set();
 
-// The game goes on from a wait; a fault it meets on the way ends it here.
-function resumeGame(wakeUp) {
-  guarded(wakeUp);
-}
+  function later(millis, call) {
+    const timer = setTimeout(() => {
+      timers.delete(timer);
+      call();
+    }, Math.ceil(millis));
+    timers.add(timer);
+    return timer;
+  }
 
-const page = {
-  palette(list) {
-    screen.palette(list);
-  },
+  // Runs a call into the module; a fault in it (an abort, a C++ exception) stops the
+  // instance and ends the game with a message.
+  function call(into) {
+    if (stopped || !nova) return 0;
+    try {
+      return into(nova);
+    } catch (error) {
+      failed(instance, error);
+      return 0;
+    }
+  }
 
-  present(cells, border, cursorRow, cursorCol, cursorShape) {
-    screen.present(cells, border, cursorRow, cursorCol, cursorShape);
-    mirror.presented(screen.takeChangedRows(), border, screen.cursor());
-    hook.frames += 1;
-    if (hook.frames === 1) first = screen.snapshot();
-  },
+  // The game goes on from a wait.
+  const resume = (wakeUp) => call(() => wakeUp());
 
-  waitForKey(millis, wakeUp) {
-    let done = false;
-    const resume = () => {
-      if (done) return;
-      done = true;
-      clearTimeout(timer);
-      if (wake === resume) wake = null;
-      resumeGame(wakeUp);
-    };
-    const timer = setTimeout(resume, Math.ceil(millis));
-    wake = resume;
-  },
+  const doors = {
+    palette(list) {
+      if (!stopped) screen.palette(list);
+    },
 
-  sleep(millis, wakeUp) {
-    setTimeout(() => resumeGame(wakeUp), Math.ceil(millis));
-  },
+    present(cells, border, cursorRow, cursorCol, cursorShape) {
+      if (stopped) return;
+      screen.present(cells, border, cursorRow, cursorCol, cursorShape);
+      mirror.presented(screen.takeChangedRows(), border, screen.cursor());
+      hook.frames += 1;
+      if (hook.frames === 1) first = screen.snapshot();
+    },
 
-  bell() {
-    hook.bells += 1;
-    sound.bell();
-  },
+    waitForKey(millis, wakeUp) {
+      if (stopped) return;
+      let done = false;
+      const go = () => {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        timers.delete(timer);
+        if (wake === go) wake = null;
+        resume(wakeUp);
+      };
+      const timer = later(millis, go);
+      wake = go;
+    },
 
-  play(frequency, startMicros, durationMicros) {
-    hook.tonesPlayed += 1;
-    hook.tones.push({ frequency, startMicros, durationMicros });
-    if (hook.tones.length > KEPT_TONES) hook.tones.splice(0, hook.tones.length - KEPT_TONES);
-    sound.play(frequency, startMicros, durationMicros);
-  },
+    sleep(millis, wakeUp) {
+      if (!stopped) later(millis, () => resume(wakeUp));
+    },
 
-  stop() {
-    hook.stops += 1;
-    sound.stop();
-  },
-};
+    expect(what) {
+      if (!stopped) waitingFor = what;
+    },
 
-// Keys have come for the game: its wait ends now rather than at its timeout.
-function keysArrived() {
-  const resume = wake;
-  wake = null;
-  if (resume) queueMicrotask(resume);
+    outOfMemory() {
+      outOfMemory = true;
+    },
+
+    bell() {
+      if (stopped) return;
+      hook.bells += 1;
+      sound.bell();
+    },
+
+    play(frequency, startMicros, durationMicros) {
+      if (stopped) return;
+      hook.tonesPlayed += 1;
+      hook.tones.push({ frequency, startMicros, durationMicros });
+      if (hook.tones.length > KEPT_TONES) hook.tones.splice(0, hook.tones.length - KEPT_TONES);
+      sound.play(frequency, startMicros, durationMicros);
+    },
+
+    stop() {
+      if (stopped) return;
+      hook.stops += 1;
+      sound.stop();
+    },
+  };
+
+  const instance = {
+    load: () =>
+      createNova({ page: doors, onAbort: () => {} }).then((module) => {
+        nova = module;
+      }),
+    loaded: () => nova !== null && !stopped,
+    call,
+
+    // A game from its title; the promise settles when it ends.
+    run() {
+      wake = null;
+      waitingFor = WAITS.nothing;
+      return nova.ccall('novaRun', 'number', [], [], { async: true });
+    },
+
+    // Keys have come for the game: its wait ends now rather than at its timeout.
+    keysArrived() {
+      const go = wake;
+      wake = null;
+      if (go) queueMicrotask(go);
+    },
+
+    waitingFor: () => waitingFor,
+
+    // For good: nothing of this module runs or reaches the page any more. True the first time.
+    stop() {
+      if (stopped) return false;
+      stopped = true;
+      for (const timer of timers) clearTimeout(timer);
+      timers.clear();
+      wake = null;
+      nova = null;
+      return true;
+    },
+
+    get outOfMemory() {
+      return outOfMemory;
+    },
+  };
+  return instance;
 }
 
 // ---- Keys into the module ------------------------------------------------------------------
 
 // Writes the texts one after another into the module's inbox; returns their byte lengths.
-function toInbox(parts) {
+function toInbox(nova, parts) {
   const total = parts.reduce((sum, p) => sum + p.length, 0);
   const at = nova._novaInbox(total);
   let offset = 0;
@@ -128,36 +208,29 @@ function toInbox(parts) {
   return parts.map((p) => p.length);
 }
 
-// Runs a call into the module; a fault in it (an abort) ends the game with a message.
-function guarded(call) {
-  try {
-    return call();
-  } catch (error) {
-    failed(error);
-    return 0;
-  }
-}
-
 const game = {
   running,
   startAudio: () => sound.start(),
+  waitingFor: () => (current && running() ? current.waitingFor() : WAITS.nothing),
 
   // A key by its KeyboardEvent names; returns what the module answers.
   key(key, code, modifiers) {
-    if (!nova) return 1;
-    return guarded(() => {
-      const [keyLength, codeLength] = toInbox([encoder.encode(key), encoder.encode(code)]);
+    const instance = current;
+    if (!instance?.loaded()) return 1;
+    return instance.call((nova) => {
+      const [keyLength, codeLength] = toInbox(nova, [encoder.encode(key), encoder.encode(code)]);
       const verdict = nova._novaKey(keyLength, codeLength, modifiers);
-      if (verdict !== 0) keysArrived();
+      if (verdict !== 0) instance.keysArrived();
       return verdict;
     });
   },
 
   paste(text) {
-    guarded(() => {
-      const [length] = toInbox([encoder.encode(text)]);
+    const instance = current;
+    instance?.call((nova) => {
+      const [length] = toInbox(nova, [encoder.encode(text)]);
       nova._novaPaste(length);
-      keysArrived();
+      instance.keysArrived();
     });
   },
 
@@ -169,34 +242,46 @@ function typeTexts(texts) {
     newGame();
     return;
   }
-  guarded(() => {
+  const instance = current;
+  instance?.call((nova) => {
     for (const text of Array.from(texts).slice(0, 256)) {
       const bytes = Uint8Array.from(String(text).slice(0, NAME_LIMIT), (c) => c.charCodeAt(0) & 255);
-      nova._novaType(toInbox([bytes])[0]);
+      nova._novaType(toInbox(nova, [bytes])[0]);
     }
-    keysArrived();
+    instance.keysArrived();
   });
 }
 
 // ---- Games ---------------------------------------------------------------------------------
 
-function startRun() {
+function startRun(instance) {
+  if (instance !== current) return;
   again.hidden = true;
   setState('running');
   hook.exitStatus = undefined;
   consoleElement.focus({ preventScroll: true });
-  nova.ccall('novaRun', 'number', [], [], { async: true }).then(ended, failed);
+  instance.run().then(
+    (status) => {
+      if (instance === current) ended(status);
+    },
+    (error) => failed(instance, error),
+  );
 }
 
-// A new game: in the module that ran the last, or in a new one when that one failed.
+// A new game: in the instance that ran the last, or in a new one when that one failed.
 function newGame() {
   if (state === 'starting') return;
-  if (nova) {
-    startRun();
+  if (current) {
+    startRun(current);
     return;
   }
   setState('starting');
-  loadModule().then(startRun, failed);
+  const instance = createInstance();
+  current = instance;
+  instance.load().then(
+    () => startRun(instance),
+    (error) => failed(instance, error),
+  );
 }
 
 // The game is over: nothing of it runs any more (no wait, no timer, no sound) until a key
@@ -205,7 +290,6 @@ function ended(status, what = 'The game has ended.') {
   if (state === 'ended') return;
   setState('ended');
   hook.exitStatus = status;
-  wake = null;
   screen.scheduleBlink();
   screen.redrawAll();
   sound.sleep();
@@ -214,31 +298,32 @@ function ended(status, what = 'The game has ended.') {
   mirror.announce(what + ' Press any key for a new game.');
 }
 
-// The module failed (it ran out of memory, or met an error of its own): it is dropped, and
-// the next game runs in a new one.
-function failed(error) {
-  if (!nova && state === 'ended') return;  // told already
-  nova = null;
+// The instance's module failed (it ran out of memory, or met an error of its own): it is
+// stopped, and the next game runs in a new one. Told once.
+function failed(instance, error) {
+  if (!instance.stop()) return;
+  if (instance !== current) return;
+  current = null;
   const text = String(error && error.message ? error.message : error);
-  const why = /OOM|memory/i.test(text) ? 'it ran out of memory' : 'it met an error';
+  const why = instance.outOfMemory || /OOM|memory/i.test(text) ? 'it ran out of memory' : 'it met an error';
   setState('running');  // so that ended() goes through once
   ended(undefined, `The game stopped: ${why}.`);
 }
 
-function loadModule() {
-  return createNova({ page, onAbort: () => {} }).then((module) => {
-    nova = module;
-  });
-}
-
 attachKeys(
-  { consoleElement, screenElement, keypad: element('keypad'), leave: element('leave'), again },
+  {
+    consoleElement,
+    screenElement,
+    keypad: element('keypad'),
+    leave: element('leave'),
+    help: element('help'),
+    again,
+  },
   game,
-  screen,
 );
 new ResizeObserver(() => screen.layout()).observe(consoleElement);
 document.addEventListener('visibilitychange', () => screen.scheduleBlink());
 window.novaTest = hook;
 screen.layout();
-loadModule().then(startRun, failed);
+newGame();
 keepOffline();

@@ -4,13 +4,16 @@
 // typed into an entry is not said again (the screen reader echoes the keys itself). A row
 // that keeps changing (the title's credits, a counter) is said only as part of its screen and
 // refreshed in the rows every ten seconds; all of it is rate-limited, so that a burst never
-// floods. Only text counts: a change of colour alone (the menu's pulse) says nothing.
+// floods. Only words count: a change of colour alone (the menu's pulse) says nothing, and
+// neither does a picture, standing or moving (the destruction's frames, whose stars and
+// pieces are letters and signs but no word), under a heading that stays.
 
 import { COLS, ROWS } from './screen.js';
 
 // A row is said once it has stood still this long; one that changes again sooner is moving.
 const SETTLE_MS = 300;
-// A new screen: the border changed, or this many rows changed in one present.
+// A new screen: the border changed, or this many rows changed in one present and no line said
+// of the screen before stands among them.
 const NEW_SCREEN_ROWS = 6;
 // A moving row's text in the browsable rows is refreshed at most this often: each refresh
 // is a frame of the whole page, dear beside a step of the credits (scripts/browser-bench).
@@ -27,9 +30,10 @@ export function spoken(text) {
   return text.replace(/[\u2500-\u25ff]/g, ' ').replace(/\s+/g, ' ').trim();
 }
 
-// A line worth saying has a word or a number in it; the rest is a picture's.
+// A line worth saying has a word (two letters in a row) or a number in it; the rest, lone
+// letters among signs included, is a picture's.
 function worded(line) {
-  return /[A-Za-z0-9]/.test(line);
+  return /[A-Za-z]{2}|[0-9]/.test(line);
 }
 
 // `rowsElement` gets one child per row, `log` the lines said; `screen` is screen.js's.
@@ -147,20 +151,27 @@ export function createMirror(rowsElement, log, screen) {
     if (next < Infinity) schedule(next);
   }
 
+  // Whether a line said of the screen stands as it was while the rows `changedRows` change
+  // around it: then it is the same screen, with a picture moving under its heading.
+  function keepsSaidLine(changedRows) {
+    const changed = new Set(changedRows);
+    for (let r = 0; r < ROWS; ++r) if (!changed.has(r) && !pending.has(r) && worded(said[r])) return true;
+    return false;
+  }
+
   return {
     // After each present: the rows whose text changed, the border, the cursor.
     presented(changedRows, newBorder, cursor) {
       const now = performance.now();
-      let changed = 0;
+      const sameScreen = changedRows.length < NEW_SCREEN_ROWS || keepsSaidLine(changedRows);
       let fresh = false;
       for (const r of changedRows) {
         // A row that changes again before it has settled is moving: its settling starts anew.
         changedAt[r] = now;
         if (!pending.has(r)) fresh = true;
         pending.add(r);
-        changed += 1;
       }
-      if (newBorder !== border || changed >= NEW_SCREEN_ROWS) newScreen = true;
+      if (newBorder !== border || !sameScreen) newScreen = true;
       border = newBorder;
       const row = cursor.shape !== 0 ? cursor.row - 1 : -1;
       if (row !== cursorRow) {

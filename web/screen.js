@@ -3,10 +3,10 @@
 // first present; everything here is in memory only.
 //
 // The screen is a box in the border colour holding the 80x25 cells, one cell's width in from
-// its edges, as large as whole device pixels allow in the area given; each band of rows is a
-// canvas of its own. A change redraws only the cells it touches (a row moved along by one, as
-// the title's credits are, is copied one cell over and only its new cell drawn) and
-// re-uploads only the bands they lie in. The canvases are CPU-backed (willReadFrequently)
+// its edges, as large as whole device pixels allow in the area given less a margin for the
+// focus mark; each band of rows is a canvas of its own. A change redraws only the cells it
+// touches (a row moved along by one, as the title's credits are, is copied one cell over and
+// only its new cell drawn) and re-uploads only the bands they lie in. The canvases are CPU-backed (willReadFrequently)
 // and low-latency (desynchronized): measured with software compositing and with SwiftShader,
 // that is the cheapest way for the browser to show a step of the title
 // (scripts/browser-bench). Each glyph the font draws is drawn once in its colours into an
@@ -27,6 +27,9 @@ const CANVAS_OPTIONS = { alpha: false, desynchronized: true, willReadFrequently:
 const FRAME_MS = 1000 / 70;
 const CURSOR_FRAMES = 8;
 const BLINK_FRAMES = 16;
+// CSS pixels kept free around the box for the mark that shows the game has the focus
+// (novacaduceus.css).
+const FOCUS_MARGIN = 4;
 
 // A cell's first word: its index, colours, blink and byte.
 const indexOf = (word) => word & 0x7ff;
@@ -71,7 +74,8 @@ export function createScreen(element, area, isRunning) {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.floor(area.clientWidth * ratio);
     const height = Math.floor(Math.max(area.clientHeight, 50) * ratio);
-    const unit = Math.max(1, Math.floor(Math.min(width / (COLS + 2), height / (2 * ROWS + 2))));
+    const margin = 2 * FOCUS_MARGIN * ratio;
+    const unit = Math.max(1, Math.floor(Math.min((width - margin) / (COLS + 2), (height - margin) / (2 * ROWS + 2))));
     cellWidth = unit;
     cellHeight = 2 * unit;
     const px = (devicePixels) => devicePixels / ratio + 'px';

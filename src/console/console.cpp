@@ -150,6 +150,12 @@ void Console::idle(float atMostSeconds) {
   takeArrivedKeys(std::max(clock_.microsToNextHundredth(), hint));
 }
 
+void Console::expect(KeyWait what) {
+  if (what == expected_) return;
+  expected_ = what;
+  terminal_.expect(what);
+}
+
 void Console::idleUntilKey() {
   terminal_.present(screen_, cursor_);
   takeArrivedKeys(Terminal::noDeadline);
@@ -186,6 +192,7 @@ std::string Console::nextKeyBlocking(CursorShape shape) {
 // ---- Line entry -----------------------------------------------------------------------
 
 std::string Console::inputLine() {
+  expect(KeyWait::Entry);
   for (;;) {
     writeText("? ");
     const auto entry = editLine();
@@ -305,9 +312,11 @@ void Console::breakProgram() {
 void Console::hitAnyKeyAndExit(int status) {
   screen_.lineEnd();
   writeText("Hit any key to return to system");
+  expect(KeyWait::Nothing);
   const std::int64_t until = clock_.monotonicMicros() + errorPauseMicros;
   while (clock_.monotonicMicros() < until) idle();
   discardKeys();
+  expect(KeyWait::AnyKey);
   std::string key;
   do key = nextKeyBlocking(CursorShape::Hidden);
   while (key == keys::ctrlBreak);

@@ -52,6 +52,10 @@ class Console {
   // change sooner, until `atMostSeconds` have passed. The loop around it re-reads the clock
   // and polls exactly as a busy loop would; the process only sleeps in between.
   void idle(float atMostSeconds = 0);
+  // Where a wait or a key loop of the game begins: what it waits for, for the terminal (see
+  // Terminal::expect). The line entry and the error procedure say it themselves.
+  void expect(KeyWait what);
+
   // The body of a key loop, which nothing but a key ends: show the screen, then sleep until a
   // key, a window event or a signal, however long that takes.
   void idleUntilKey();
@@ -91,6 +95,7 @@ class Console {
   bool textMode_ = false;
   bool inEntry_ = false;  // the line editor is running: the type-ahead store is larger
   std::int64_t toneEnd_ = 0;
+  KeyWait expected_ = KeyWait::Nothing;
   std::string location_ = "the game";
 };
 

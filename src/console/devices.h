@@ -12,6 +12,16 @@ class Screen;
 
 enum class CursorShape { Hidden, Overwrite, Insert };
 
+// What the game waits for from the player, from where one of its waits or key loops begins
+// until the next one begins.
+enum class KeyWait {
+  Nothing,  // a pause: keys typed meanwhile wait for the next poll
+  AnyKey,   // any key goes on
+  Space,    // Space goes on (Esc too); other keys leave the screen standing
+  Choice,   // only the keys the screen names do something (the title, its question, the menu)
+  Entry,    // a typed entry, ended by Enter
+};
+
 // What Terminal::wait reports besides the keys it appended.
 struct WaitResult {
   bool endRequested = false;  // the terminal went away or a terminating signal came
@@ -31,6 +41,11 @@ class Terminal {
   static constexpr std::int64_t noDeadline = -1;
   // The line editor's beep.
   virtual void bell() = 0;
+  // Console::expect, where the game's waits and key loops begin (and only when it changes):
+  // what the game waits for from now on. Keys reach the game whatever it says; a terminal
+  // that offers more than keys (the page's tap on the screen) decides by it what that does.
+  // It is not a wait: a recording keeps nothing of it.
+  virtual void expect(KeyWait what) = 0;
 };
 
 class Clock {

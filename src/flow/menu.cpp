@@ -100,6 +100,7 @@ inline constexpr std::array<InstructionLine, 14> instructionLines{{
 
 ScreenId showMissionMenu(Console& console, float& pulseStep) {
   drawMenu(console);
+  console.expect(KeyWait::Choice);
   // Not set on entry: the shared storage decides where the pulse starts.
   for (;;) {
     console.locate(5, 30);
@@ -107,7 +108,8 @@ ScreenId showMissionMenu(Console& console, float& pulseStep) {
     setPulseColour(console, pulseStep);
     pulseStep = toSingleChecked(static_cast<Extended>(pulseStep) + 1);
     if (pulseStep > 6) pulseStep = 1;
-    waitSeconds(console, pulseSeconds);
+    // A step of the key loop, not a pause: keys are taken after it.
+    waitSince(console, console.clock(), pulseSeconds);
 
     const std::string key = console.pollKey();
     if (key.empty()) continue;

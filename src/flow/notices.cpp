@@ -155,6 +155,7 @@ static_assert(farewellRows[4].text.middle.size() == 27 && farewellRows[5].text.m
 
 // Clicks for every key; true for Esc, false for Space, and waits on for any other key.
 bool waitForSpace(Console& console) {
+  console.expect(KeyWait::Space);
   for (;;) {
     const std::string key = nextKey(console);
     keyClick(console);
@@ -175,6 +176,7 @@ ScreenId showShareNotice(Console& console) {
   console.printLine();
   console.spaces(33);
   console.printLine("Press any key");
+  console.expect(KeyWait::AnyKey);
   const std::string key = nextKey(console);
   keyClick(console);
   return keys::isEscape(key) ? ScreenId::Farewell : ScreenId::Menu;
@@ -199,6 +201,7 @@ ScreenId showFarewell(Console& console) {
   console.locate(7, 1);
   console.printLine();
   for (const FarewellRow& row : farewellRows) printFramedRow(console, row.spaces, row.colour, row.text);
+  console.expect(KeyWait::AnyKey);
   nextKey(console);
   console.clear();
   console.setColor(white, black, black);

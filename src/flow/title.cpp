@@ -117,6 +117,8 @@ ScreenId showTitleScreen(Console& console, float& stepMark) {
   drawBracketMarks(console);
   console.setColor(yellow, blue);
 
+  // S and Esc, and at the question Y and N: no other key does anything here.
+  console.expect(KeyWait::Choice);
   std::string marquee = buildMarquee();
   for (;;) {
     showMarquee(console, marquee);

@@ -21,7 +21,10 @@ void waitSince(Console& console, float mark, float seconds) {
   }
 }
 
-void waitSeconds(Console& console, float seconds) { waitSince(console, console.clock(), seconds); }
+void waitSeconds(Console& console, float seconds) {
+  console.expect(KeyWait::Nothing);
+  waitSince(console, console.clock(), seconds);
+}
 
 void waitHalfSecond(Console& console) { waitSeconds(console, 0.5f); }
 
@@ -32,6 +35,7 @@ std::string nextKey(Console& console) {
 }
 
 bool waitForKey(Console& console) {
+  console.expect(KeyWait::AnyKey);
   if (keys::isEscape(nextKey(console))) return true;
   keyClick(console);
   return false;

@@ -8,14 +8,16 @@ namespace nova {
 
 class Console;
 
-// Reads the clock until `seconds` have elapsed; a wait across midnight lasts as long as any other.
+// A pause: reads the clock until `seconds` have elapsed; a wait across midnight lasts as long as
+// any other. It takes no key.
 void waitSeconds(Console& console, float seconds);
-// The same wait from a start mark taken earlier.
-void waitSince(Console& console, float mark, float seconds);
 void waitHalfSecond(Console& console);
-// Polls until a key comes: true for Esc (no click); otherwise a click and false.
+// The same wait from a start mark taken earlier, as a step of a key loop: it leaves what the
+// game waits for as the loop said it.
+void waitSince(Console& console, float mark, float seconds);
+// Polls until any key comes: true for Esc (no click); otherwise a click and false.
 bool waitForKey(Console& console);
-// Polls until a key comes and returns it.
+// Polls until a key comes and returns it; the caller has said what it waits for.
 std::string nextKey(Console& console);
 
 }  // namespace nova

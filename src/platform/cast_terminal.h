@@ -26,6 +26,8 @@ class CastTerminal : public Terminal {
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }
   void bell() override { event("\a"); }
+  // A cast shows the screens; what the game waits for shows on them.
+  void expect(KeyWait /*what*/) override {}
 
   // Whether `firstBytes` begin as this game's casts do (a file it may write over).
   static bool isOwnCast(std::string_view firstBytes);

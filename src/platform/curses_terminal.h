@@ -43,6 +43,8 @@ class CursesTerminal : public Terminal {
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
   void bell() override;
+  // A terminal brings keys and nothing else: what the game waits for changes nothing here.
+  void expect(KeyWait /*what*/) override {}
 
   // Once the terminal has been given back: when a terminating signal ended the game, ends the
   // process by that same signal, as its default action would (without a core file). Returns

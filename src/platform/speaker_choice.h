@@ -98,6 +98,7 @@ class OpenSpeakerOnFirstKey : public Terminal {
   void present(const Screen& screen, CursorShape cursor) override { terminal_.present(screen, cursor); }
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
   void bell() override { terminal_.bell(); }
+  void expect(KeyWait what) override { terminal_.expect(what); }
 
  private:
   Terminal& terminal_;

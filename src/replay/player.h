@@ -90,6 +90,7 @@ class ReplayTerminal : public Terminal {
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
   void bell() override { view_.bell(); }
+  void expect(KeyWait what) override { view_.expect(what); }
 
  private:
   Player& player_;
@@ -157,6 +158,9 @@ class ScreenDigest : public Terminal {
   WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }
   void bell() override {
     if (next_ != nullptr) next_->bell();
+  }
+  void expect(KeyWait what) override {
+    if (next_ != nullptr) next_->expect(what);
   }
 
   std::uint64_t screens() const { return screens_; }

@@ -135,6 +135,7 @@ class RecordingTerminal : public Terminal {
     recorder_.prepareEnding();
     terminal_.bell();
   }
+  void expect(KeyWait what) override { terminal_.expect(what); }
 
  private:
   Terminal& terminal_;

@@ -93,8 +93,9 @@ const mimeTypes = {
 };
 
 // Serves `dir` at http://127.0.0.1:PORT`prefix` on a free port and nothing anywhere else;
-// every request is logged with its status, so a test can see what the page asked for. `dir`
-// may instead be a table of the files served, by their names under the prefix.
+// every request is logged with its status and the bytes of its body, so a test can see what
+// the page asked for. `dir` may instead be a table of the files served, by their names under
+// the prefix.
 export async function serve(dir, prefix = '/deep/sub/path/') {
   const requests = [];
   const fileOf = (rel) => {
@@ -117,7 +118,7 @@ export async function serve(dir, prefix = '/deep/sub/path/') {
         type = mimeTypes[path.extname(file)] ?? 'application/octet-stream';
       }
     }
-    requests.push({ method: req.method, path: url.pathname, status });
+    requests.push({ method: req.method, path: url.pathname, status, bytes: Buffer.byteLength(body) });
     res.writeHead(status, { 'Content-Type': type, 'Content-Length': Buffer.byteLength(body) });
     res.end(body);
   });

@@ -525,6 +525,12 @@ describe('the page in Chromium', () => {
     await page.keyboard.press('F7');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'leave', 'F7 takes the focus to the way out');
     assert.ok(await isShown(page, '#leave'), 'the way out shows when it has the focus');
+    // As the link says: Tab goes on to the key help, not back into the game after it.
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'help-summary', 'Tab from the way out');
+    await page.keyboard.press('s');
+    await sleep(300);
+    assert.ok((await screenOf(page)).text[18].includes("Press 'S' to"), 'keys typed on the help do not reach the game');
     await page.close();
   });
 
@@ -591,7 +597,7 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
-  test('a fault in the module ends the game with a message, and a key starts a new one; an oversized key is dropped', async () => {
+  test('a fault in the module stops its game at once with a message, and a key starts a new one that plays; an oversized key is dropped', async () => {
     const page = await openPage();
     // A key of 20 MiB, as a script may make one: dropped, and the game goes on.
     await page.evaluate(() => {
@@ -601,17 +607,30 @@ describe('the page in Chromium', () => {
     await page.keyboard.press('s');
     await waitForText(page, 'Instructions (Y/N) ?');
     assert.equal(await page.evaluate(() => window.novaTest.state), 'running');
-    await page.evaluate(() => window.novaTest.exhaustMemory());
+    const frames = await page.evaluate(() => {
+      window.novaTest.exhaustMemory();
+      return window.novaTest.frames;
+    });
     await waitForState(page, 'the game ended by the fault', () => window.novaTest.state === 'ended');
     assert.ok(await isShown(page, '#again'), 'the end screen shows');
     const message = await page.$eval('#again', (e) => e.textContent);
-    assert.match(message, /The game stopped: it (ran out of memory|met an error)\./, 'it says what happened');
+    assert.match(message, /The game stopped: it ran out of memory\./, 'it says what happened');
     assert.match(message, /Press any key/, 'and how to start again');
-    await page.keyboard.press('s');
+    // The failed game is stopped: its timers never wake it to draw again.
+    await sleep(3000);
+    assert.equal(await page.evaluate(() => window.novaTest.frames), frames, 'frames presented after the fault');
+    await page.keyboard.press('Space');
     await waitForState(page, 'a new game after the fault', () => window.novaTest.state === 'running', undefined, 10000);
     await waitForText(page, "Press 'S' to");
     await page.keyboard.press('s');
     await waitForText(page, 'Instructions (Y/N) ?');
+    // The new game's waits are its own: an entry takes what is typed, and Enter goes on.
+    await page.keyboard.press('n');
+    await waitForText(page, 'To Engines ? ');
+    await page.keyboard.type('150');
+    await page.keyboard.press('Enter');
+    await waitForText(page, 'To Life Support ? ');
+    assert.ok((await screenOf(page)).text[9].startsWith('          To Engines ? 150 '), 'the entry as typed');
     await page.close();
   });
 
@@ -626,10 +645,183 @@ describe('the page in Chromium', () => {
     await waitForText(page, 'Press any key to play');
     await page.tap('#screen');
     await waitForText(page, 'To Engines ? ');
+    // At an entry a tap types nothing.
+    await page.tap('#screen');
+    await sleep(500);
+    assert.equal((await screenOf(page)).text[9].trimEnd(), '          To Engines ?', 'the entry after a tap');
+    await page.close();
+  });
+
+  test('a tap on the screen goes on where Space does, whatever the screen says: the cash notice and the farewell', async () => {
+    const page = await openPage({ width: 375, height: 667, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await page.tap('#keypad button[data-key="S"]');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.tap('#keypad button[data-key="C"]');
+    await waitForText(page, 'Press <Space> to start');
+    await page.tap('#screen');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.tap('#keypad button[data-key="Escape"]');
+    await waitForText(page, 'Bye Bye!');
+    // The farewell says neither "any key" nor "Space", and any key ends the game there.
+    await page.tap('#screen');
+    await waitForState(page, 'the game ended by a tap on the farewell', () => window.novaTest.state === 'ended');
+    assert.equal(await page.evaluate(() => window.novaTest.exitStatus), 0, 'the exit status of the farewell');
+    await page.close();
+  });
+
+  test('the destruction is said once, its heading and its outcome, and its frames not at all', async () => {
+    const page = await openPage();
+    // Every line the live region takes, as it takes it.
+    await page.evaluate(() => {
+      window.__heard = [];
+      new MutationObserver((records) => {
+        for (const record of records) for (const node of record.addedNodes) window.__heard.push(node.textContent);
+      }).observe(document.getElementById('said'), { childList: true });
+    });
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    // Shields of 1 unit: the first asteroid storm breaks them. Most voyages have one; one
+    // without ends too late (engines of 1) and the next mission is tried.
+    let destroyed = false;
+    for (let mission = 1; mission <= 6 && !destroyed; ++mission) {
+      await page.keyboard.press('n');
+      for (const prompt of ['To Engines ? ', 'To Life Support ? ', 'To Sheilds ? ']) {
+        await waitForText(page, prompt);
+        await page.keyboard.type('1');
+        await page.keyboard.press('Enter');
+      }
+      // A voyage and its outcome take up to half a minute, longer than one call into the page may.
+      for (const deadline = Date.now() + 60000; ; await sleep(250)) {
+        if ((await screenOf(page)).text.some((row) => row.includes('Press any key for another game'))) break;
+        assert.ok(Date.now() < deadline, 'the end of a mission within a minute');
+      }
+      destroyed = (await screenOf(page)).text[2].includes('Your ship was destroyed');
+      if (!destroyed) {
+        await page.keyboard.press('x');
+        await waitForText(page, 'Instructions (Y/N) ?');
+      }
+    }
+    assert.ok(destroyed, 'a storm destroyed the ship in one of six missions');
+    await waitForState(page, 'the prompt said', () => window.__heard.includes('Press any key for another game'));
+    await sleep(1000);
+    const heard = await page.evaluate(() => window.__heard);
+    const from = heard.findLastIndex((line) => /In-flight problems/.test(line));
+    const destruction = heard.slice(heard.findIndex((line, i) => i > from && /Shields inoperative/.test(line)));
+    assert.deepEqual(
+      destruction,
+      ['Asteroid storm - Shields inoperative!', 'Your ship was destroyed', 'Press any key for another game'],
+      `what the live region took from the destruction on (${heard.length - from} lines since the voyage began)`,
+    );
+    await page.close();
+  });
+
+  test('a ring around the screen shows where the keys go, and folding the key help gives them back to the game', async () => {
+    const page = await openPage();
+    await page.bringToFront();
+    // The ring's pixels: just outside the screen's box, left of its middle and above it.
+    const ringShows = async () => {
+      const png = readPng(await page.screenshot());
+      const { rect, dpr } = await geometryOf(page);
+      const left = png.pixel(Math.floor((rect.left - 2) * dpr), Math.floor(((rect.top + rect.bottom) / 2) * dpr));
+      const top = png.pixel(Math.floor(((rect.left + rect.right) / 2) * dpr), Math.floor((rect.top - 2) * dpr));
+      const white = (p) => p.every((v) => v === 255);
+      return white(left) && white(top);
+    };
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    assert.equal(await focused(), 'console', 'the game has the focus');
+    assert.ok(await ringShows(), 'the ring shows while the game has the focus');
+    await page.click('#help summary');
+    assert.equal(await page.evaluate(() => document.getElementById('help').open), true, 'the help unfolds');
+    assert.notEqual(await focused(), 'console', 'the help has the focus');
+    assert.ok(!(await ringShows()), 'no ring while the keys go elsewhere');
+    await page.click('#help summary');
+    await waitForState(page, 'the focus back in the game', () => document.activeElement.id === 'console');
+    assert.ok(await ringShows(), 'the ring shows again');
+    await page.keyboard.press('s');
+    await waitForText(page, 'Instructions (Y/N) ?');
+    await page.close();
+  });
+
+  test("the first visit fetches each of the page's files once, and the offline cache holds them all", async () => {
+    // An origin of its own: no worker, no cache, nothing in the browser's cache yet.
+    const fresh = await serve(pageDir);
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1280, height: 800 });
+      await page.goto(fresh.url, { waitUntil: 'load' });
+      await waitForFirstFrame(page);
+      const kept = await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        if (!navigator.serviceWorker.controller) {
+          await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+        }
+        const [name] = await caches.keys();
+        const cache = await caches.open(name);
+        return (await cache.keys()).map((request) => new URL(request.url).pathname);
+      });
+      const worker = fs.readFileSync(path.join(pageDir, 'sw.js'), 'utf8');
+      const files = JSON.parse(/const FILES = (\[[^\]]*\])/.exec(worker)[1].replace(/'/g, '"'));
+      const prefix = new URL(fresh.url).pathname;
+      assert.deepEqual(kept.sort(), files.map((file) => prefix + (file === './' ? '' : file)).sort(), 'the offline cache');
+      // The tab's icon is the browser's own to fetch, past the page's worker and as often as it
+      // likes; the rest is the page's.
+      const served = fresh.requests.filter((r) => r.path.startsWith(prefix) && r.path !== `${prefix}novacaduceus.svg`);
+      const times = {};
+      for (const r of served) times[r.path] = (times[r.path] ?? 0) + 1;
+      const again = Object.entries(times).filter(([, n]) => n > 1);
+      assert.deepEqual(again, [], 'files served more than once');
+      const bytes = served.reduce((sum, r) => sum + r.bytes, 0);
+      const folder = fs
+        .readdirSync(pageDir)
+        .filter((file) => file !== 'novacaduceus.svg')
+        .reduce((sum, file) => sum + fs.statSync(path.join(pageDir, file)).size, 0);
+      assert.ok(bytes <= folder, `${bytes} bytes served, more than the page's ${folder}`);
+      await page.close();
+    } finally {
+      await fresh.close();
+    }
+  });
+
+  test("the key help says each screen's keys as the terminal game's --help does", async () => {
+    const summary = keySummary();
+    const page = await openPage();
+    const help = await page.$$eval('#help dt', (terms) =>
+      terms.map((term) => ({ term: term.textContent, says: term.nextElementSibling?.textContent ?? '' })),
+    );
+    const keyNames = /any key|other keys|Ctrl\+C|Backspace|Enter|Space|Esc|Left|Right|Home|End|Ins|Del|digits|\b[SYNCE]\b/g;
+    const mentions = (text, key) =>
+      key.length === 1 ? new RegExp(`\\b${key}\\b`).test(text) : text.toLowerCase().includes(key.toLowerCase());
+    for (const [label, text] of summary) {
+      const entry = help.find(({ term }) => term.toLowerCase().endsWith(label.toLowerCase()));
+      assert.ok(entry, `the help has an entry for the ${label} (terms: ${help.map((h) => h.term).join(', ')})`);
+      for (const key of new Set(text.match(keyNames))) {
+        assert.ok(mentions(entry.says, key), `the help's ${entry.term} names ${key}, as "${text}" does: "${entry.says}"`);
+      }
+      if (/any key/i.test(entry.says)) {
+        assert.match(text, /any key/, `the help's ${entry.term} says any key goes on, where "${text}" does not`);
+      }
+    }
     await page.close();
   });
 
 });
+
+// The keys of each screen as the terminal game's --help lists them (src/flow/key_summary.h):
+// [label, its clauses as one text], in order.
+function keySummary() {
+  const header = fs.readFileSync(path.join(root, 'src/flow/key_summary.h'), 'utf8');
+  const literal = /keySummary\s*=([\s\S]*?");/.exec(header);
+  if (!literal) throw new Error('no keySummary in src/flow/key_summary.h');
+  const text = [...literal[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1].replace(/\\n/g, '\n')).join('');
+  const entries = [];
+  for (const line of text.split('\n').filter((l) => l.trim())) {
+    const label = line.slice(0, 15).trim();
+    if (label) entries.push([label, line.slice(15).trim()]);
+    else entries[entries.length - 1][1] += ' ' + line.slice(15).trim();
+  }
+  if (entries.length < 8) throw new Error(`src/flow/key_summary.h lists ${entries.length} screens`);
+  return entries;
+}
 
 // The text of the accessibility tree's nodes under the first that `where` picks, one line per
 // text node, as the CDP Accessibility domain reports them.

@@ -29,6 +29,7 @@ class SteadyPlayer : public Terminal, public Speaker {
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
   void bell() override {}
+  void expect(KeyWait /*what*/) override {}
   void play(int, std::int64_t, std::int64_t) override {}
   void stop() override {}
 

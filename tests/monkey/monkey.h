@@ -70,6 +70,7 @@ class Monkey : public Terminal, public Speaker {
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
   void bell() override { ++stats_.bells; }
+  void expect(KeyWait /*what*/) override {}
 
   void play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) override;
   void stop() override {

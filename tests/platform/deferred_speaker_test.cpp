@@ -240,6 +240,9 @@ TEST(OpenSpeakerOnFirstKey, TheTitleOpensNothingAndTheFirstKeyOpensItBeforeTheFi
   EXPECT_EQ(openedAtTitle, 0);
   EXPECT_TRUE(readyAtMenu);
   EXPECT_EQ(opener.calls, 1);
+  // The farewell's key comes before its wait sleeps.
+  EXPECT_EQ(terminal.waitedFor(), std::vector<KeyWait>{KeyWait::Choice})
+      << "what the title and the menu wait for reaches the terminal";
   EXPECT_NE(opener.thread, std::this_thread::get_id()) << "opened by the key, not by the tone";
   ASSERT_NE(opener.made, nullptr);
   std::vector<int> heard;

@@ -74,6 +74,7 @@ Recorded recordGame(const std::vector<std::string>& entries, std::int64_t startO
     void present(const Screen& s, CursorShape c) override { view.present(s, c); }
     WaitResult wait(std::int64_t t, std::deque<std::string>& k) override { return keys.wait(t, k); }
     void bell() override { keys.bell(); }
+    void expect(KeyWait what) override { view.expect(what); }
   } doors(digest, h.terminal);
   RecordingTerminal recorded(doors, recorder);
   Console console(recorded, clock, h.speaker);
@@ -285,6 +286,7 @@ TEST(Recording, TheEndPreparedForASignalHandlerMakesAWholeRecording) {
     }
     WaitResult wait(std::int64_t t, std::deque<std::string>& k) override { return h.terminal.wait(t, k); }
     void bell() override { h.terminal.bell(); }
+    void expect(KeyWait what) override { h.terminal.expect(what); }
   } stalling(h, recorder);
   RecordingTerminal terminal(stalling, recorder);
   Console console(terminal, clock, h.speaker);

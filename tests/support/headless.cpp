@@ -60,6 +60,7 @@ WaitResult HeadlessTerminal::wait(std::int64_t timeoutMicros, std::deque<std::st
   const std::size_t before = keys.size();
   deliverDue(keys);
   if (timeoutMicros != 0 && keys.size() == before) {
+    if (waitedFor_.empty() || waitedFor_.back() != expected_) waitedFor_.push_back(expected_);
     // Without a deadline only a key ends the wait: the clock runs to the next typed one, or
     // past the test's deadline when none will come.
     std::int64_t until = timeoutMicros > 0 ? clock_.now() + timeoutMicros : deadline_ + 1;

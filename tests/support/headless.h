@@ -39,6 +39,7 @@ class HeadlessTerminal : public Terminal {
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
   void bell() override { ++bells_; }
+  void expect(KeyWait what) override { expected_ = what; }
 
   // Keys that are waiting from now on (type-ahead), in order.
   void type(const std::vector<std::string>& keys);
@@ -59,6 +60,8 @@ class HeadlessTerminal : public Terminal {
   // How often the game has waited, looked or slept (each a wake-up of a real process).
   int waits() const { return waits_; }
   CursorShape lastCursor() const { return lastCursor_; }
+  // What the game said it waits for at each wait that slept, in order, a repeat left out.
+  const std::vector<KeyWait>& waitedFor() const { return waitedFor_; }
   // Virtual seconds after which wait() gives up and ends the program (a stuck test).
   void setDeadline(double seconds) { deadline_ = static_cast<std::int64_t>(seconds * 1e6); }
 
@@ -86,6 +89,8 @@ class HeadlessTerminal : public Terminal {
   int presents_ = 0;
   int waits_ = 0;
   CursorShape lastCursor_ = CursorShape::Hidden;
+  KeyWait expected_ = KeyWait::Nothing;
+  std::vector<KeyWait> waitedFor_;
   std::uint64_t checkedVersion_ = ~std::uint64_t{0};
   CursorShape checkedCursor_ = CursorShape::Hidden;
   std::int64_t deadline_ = 3600LL * 1000000;

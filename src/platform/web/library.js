@@ -14,6 +14,8 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wakeUp) { Module['page'].waitForKey(millis, wakeUp); });
   },
   novaJsBell: function () { Module['page'].bell(); },
+  novaJsExpect: function (what) { Module['page'].expect(what); },
+  novaJsOutOfMemory: function () { Module['page'].outOfMemory(); },
   novaJsMillisOfDay: function () {
     var now = new Date();
     return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 + now.getMilliseconds();

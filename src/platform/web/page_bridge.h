@@ -16,6 +16,11 @@ void novaJsPalette(const std::uint32_t* colours);
 void novaJsWait(double millis);
 // WebTerminal::bell.
 void novaJsBell();
+// An allocation has failed: the fault that follows is the module running out of memory.
+void novaJsOutOfMemory();
+// WebTerminal::expect: what the game waits for from now on (0 nothing, 1 any key, 2 Space,
+// 3 the keys the screen names, 4 an entry).
+void novaJsExpect(int what);
 // WebClock: milliseconds since local midnight; the monotonic timeline in microseconds; a
 // sleep of `millis` that no key cuts short.
 double novaJsMillisOfDay();

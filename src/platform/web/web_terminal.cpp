@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <new>
 #include <string_view>
 
 #include "console/keys.h"
@@ -49,6 +50,13 @@ void pack(std::vector<std::uint32_t>& out, std::size_t index, const Cell& cell) 
   out.push_back(static_cast<std::uint32_t>(cp437::toUnicode(cell.ch)));
 }
 
+// Nothing in the game takes a failed allocation back: the exception it throws ends the module,
+// and the page tells the player that memory ran out rather than that some error came.
+void reportOutOfMemory() {
+  novaJsOutOfMemory();
+  throw std::bad_alloc();
+}
+
 int shapeCode(CursorShape shape) {
   switch (shape) {
     case CursorShape::Hidden: return 0;
@@ -65,6 +73,7 @@ WebTerminal::WebTerminal() {
   std::transform(terminal_palette::xterm256.begin(), terminal_palette::xterm256.end(), colours.begin(),
                  xtermRgb);
   novaJsPalette(colours.data());
+  std::set_new_handler(reportOutOfMemory);
   activeTerminal = this;
 }
 
@@ -107,6 +116,14 @@ WaitResult WebTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>
 }
 
 void WebTerminal::bell() { novaJsBell(); }
+
+void WebTerminal::expect(KeyWait what) {
+  // The page's codes (web/keys.js): the order of KeyWait.
+  static_assert(static_cast<int>(KeyWait::Nothing) == 0 && static_cast<int>(KeyWait::AnyKey) == 1 &&
+                static_cast<int>(KeyWait::Space) == 2 && static_cast<int>(KeyWait::Choice) == 3 &&
+                static_cast<int>(KeyWait::Entry) == 4);
+  novaJsExpect(static_cast<int>(what));
+}
 
 }  // namespace nova
 

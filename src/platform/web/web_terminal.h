@@ -25,6 +25,8 @@ class WebTerminal : public Terminal {
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
   void bell() override;
+  // Tells the page, which decides by it what a tap on the screen does.
+  void expect(KeyWait what) override;
 
   // A key text that has arrived from the page, for the next wait.
   void arrive(std::string key) { arrived_.push_back(std::move(key)); }

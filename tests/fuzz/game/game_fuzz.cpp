@@ -126,6 +126,7 @@ class ScriptedTerminal : public nova::Terminal {
                    " on " + std::string(nova::screenName(current)));
   }
   void bell() override {}
+  void expect(nova::KeyWait /*what*/) override {}
 
   FUZZ_UNCOVERED nova::WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override {
     const std::size_t before = keys.size();

@@ -137,6 +137,7 @@ class EditorTerminal : public nova::Terminal {
   }
 
   void bell() override { ++bells_; }
+  void expect(nova::KeyWait /*what*/) override {}
 
   const LineEditor& reference() const { return reference_; }
   bool refused() const { return refused_; }
