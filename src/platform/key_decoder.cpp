@@ -297,6 +297,14 @@ std::size_t KeyDecoder::parseCsi(std::string_view bytes, bool expired, bool alt,
     }
     return 4;
   }
+  if (bytes[2] == 'M') {
+    // A mouse report of the oldest form: ESC [ M and three bytes of any value (the button, the
+    // column and the row), which must not be taken for typing. The game asks for no reports,
+    // but a program before it may have left the terminal sending them.
+    constexpr std::size_t x10Report = 6;
+    if (bytes.size() < x10Report) return expired ? bytes.size() : 0;
+    return x10Report;
+  }
   std::size_t i = 2;
   for (; i < bytes.size() && i < maxSequence; ++i) {
     const auto ch = static_cast<unsigned char>(bytes[i]);
