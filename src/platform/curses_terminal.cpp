@@ -231,6 +231,7 @@ void setRestoreBytes(const std::string& bytes) {
 // Bytes of our own (the cursor style) straight to the terminal; ncurses has flushed its
 // output by the time they are sent.
 void writeOut(std::string_view bytes) {
+  if (bytes.empty()) return;
   std::fflush(stdout);
   while (!bytes.empty()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -283,35 +284,75 @@ std::optional<std::string> CursesTerminal::checkUsable() {
   return std::nullopt;
 }
 
-bool CursesTerminal::takesOneNumber(std::string_view text) {
-  constexpr std::string_view operators = "%cdoxXi+-*/m&|^=<>AO!~?te;";
+// ---- The cursor's style -----------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view xtermCursorStyle = "\x1b[%p1%d q";
+constexpr std::string_view xtermCursorStyleReset = "\x1b[0 q";
+
+// ESC [, parameter bytes, intermediate bytes and one final byte, and nothing else: what a
+// terminal takes as one control sequence and shows nothing of.
+bool isOneControlSequence(std::string_view bytes) {
+  if (!bytes.starts_with("\x1b[")) return false;
+  std::size_t at = 2;
+  while (at < bytes.size() && bytes[at] >= 0x30 && bytes[at] <= 0x3f) ++at;
+  while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x2f) ++at;
+  return at + 1 == bytes.size() && bytes[at] >= 0x40 && bytes[at] <= 0x7e;
+}
+
+}  // namespace
+
+CursorStyle::CursorStyle(std::string_view set, std::string_view reset, std::string_view term, Fill fill)
+    : fill_(std::move(fill)) {
+  if (!set.empty()) {
+    if (takesOneNumber(set)) set_ = set;
+  } else if (term.starts_with("xterm")) {
+    set_ = xtermCursorStyle;
+  }
+  if (used()) reset_ = reset.empty() ? xtermCursorStyleReset : reset;
+}
+
+bool CursorStyle::takesOneNumber(std::string_view text) {
+  // Each pops or pushes numbers, or prints the top one in decimal.
+  constexpr std::string_view operators = "d+-*/m&|^=<>AO!~?te;%";
   for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at)) {
     if (++at >= text.size()) return false;
     const char code = text[at++];
     if (code == 'p') {
       // Only the first parameter is given.
       if (at >= text.size() || text[at++] != '1') return false;
-    } else if (code == 'P' || code == 'g') {
-      ++at;  // a variable's name
-    } else if (code == '\'') {
-      at += 2;  // a character constant: %'c'
     } else if (code == '{') {
-      at = text.find('}', at);
-      if (at == std::string_view::npos) return false;
-      ++at;
-    } else if (code == ':' || code == '#' || code == ' ' || code == '.' || (code >= '0' && code <= '9')) {
-      // A printf-like format: flags, width and precision, then what is printed.
-      while (at < text.size() && std::string_view("-+# .0123456789").find(text[at]) != std::string_view::npos)
-        ++at;
-      if (at >= text.size() || std::string_view("doxX").find(text[at]) == std::string_view::npos)
-        return false;
-      ++at;
+      const std::size_t digits = at;
+      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+      if (at == digits || at >= text.size() || text[at++] != '}') return false;
     } else if (operators.find(code) == std::string_view::npos) {
-      return false;  // %s and %l take a string; anything else is unknown
+      return false;
     }
   }
   return true;
 }
+
+std::string CursorStyle::change(CursorShape shape) {
+  if (!used() || shape == CursorShape::Hidden) return {};
+  // Blinking underline for overwrite, blinking block for insert, as on the PC.
+  const int style = shape == CursorShape::Overwrite ? 3 : 1;
+  if (style == shown_) return {};
+  const char* filled = fill_ ? fill_(set_.c_str(), style) : nullptr;
+  if (filled == nullptr) return {};
+  std::string bytes = withoutPadding(filled);
+  if (!isOneControlSequence(bytes)) return {};
+  shown_ = style;
+  return bytes;
+}
+
+std::string CursorStyle::giveBack() {
+  if (shown_ < 0) return {};
+  shown_ = -1;
+  return reset_;
+}
+
+// ---- The terminal -----------------------------------------------------------------------
 
 CursesTerminal::CursesTerminal() {
   // The user's character set for ncursesw; numbers keep the C locale's decimal point.
@@ -395,23 +436,15 @@ void CursesTerminal::setUpColours() {
 
 void CursesTerminal::setUpCursorStyle() {
   // The cursor's shape by DECSCUSR where the terminal is known to take it.
-  // A description's own Ss is used only when tiparm can fill it with the one number given.
-  const std::string styleCap = capability("Ss");
   const char* term = std::getenv("TERM");
-  if (!styleCap.empty()) {
-    if (takesOneNumber(styleCap)) cursorStyle_ = styleCap;
-  } else if (term != nullptr && std::string_view(term).starts_with("xterm")) {
-    cursorStyle_ = "\x1b[%p1%d q";
-  }
-  if (!cursorStyle_.empty()) {
-    cursorStyleReset_ = capability("Se");
-    if (cursorStyleReset_.empty()) cursorStyleReset_ = "\x1b[0 q";
-  }
+  cursorStyle_ =
+      CursorStyle(capability("Ss"), capability("Se"), term != nullptr ? term : "",
+                  [](const char* text, int number) -> const char* { return tiparm(text, number); });
 
   std::string restore = withoutPadding(capability("sgr0"));
   if (!capability("csr").empty()) restore += "\x1b[r";
   restore += withoutPadding(capability("cnorm"));
-  if (!cursorStyleReset_.empty()) restore += cursorStyleReset_;
+  restore += cursorStyle_.resetBytes();
   setRestoreBytes(restore);
 }
 
@@ -419,7 +452,7 @@ CursesTerminal::~CursesTerminal() { release(); }
 
 void CursesTerminal::release() {
   if (screen_ != nullptr) {
-    if (cursorStyleShown_ >= 0) writeOut(cursorStyleReset_);
+    writeOut(cursorStyle_.giveBack());
     curs_set(1);
     endwin();
     delscreen(screen_);
@@ -453,7 +486,7 @@ bool CursesTerminal::serviceSignals() {
     reset_prog_mode();
     fullRedraw_ = true;
     cursorVisibility_ = -1;
-    cursorStyleShown_ = -1;
+    cursorStyle_.forget();
     windowChanged = true;
   }
   if (resized) {
@@ -469,7 +502,7 @@ bool CursesTerminal::serviceSignals() {
 }
 
 void CursesTerminal::suspend() {
-  if (cursorStyleShown_ >= 0) writeOut(cursorStyleReset_);
+  writeOut(cursorStyle_.giveBack());
   continued = 0;
   curs_set(1);
   endwin();
@@ -575,14 +608,7 @@ void CursesTerminal::showCursor(CursorShape shape) {
     curs_set(visibility);
     cursorVisibility_ = visibility;
   }
-  if (visibility != 0 && !cursorStyle_.empty()) {
-    // Blinking underline for overwrite, blinking block for insert, as on the PC.
-    const int style = shape == CursorShape::Overwrite ? 3 : 1;
-    if (style != cursorStyleShown_) {
-      writeOut(tiparm(cursorStyle_.c_str(), style));
-      cursorStyleShown_ = style;
-    }
-  }
+  writeOut(cursorStyle_.change(shape));
 }
 
 void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
