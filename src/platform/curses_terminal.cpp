@@ -672,6 +672,13 @@ void CursesTerminal::take(std::vector<std::string> decoded, std::deque<std::stri
   if (decoder_.takeDropped() > 0) beep();
 }
 
+namespace {
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): read once the terminal is gone
+bool terminalWentAway = false;
+}  // namespace
+
+bool CursesTerminal::wentAway() { return terminalWentAway; }
+
 void CursesTerminal::readInput(std::deque<std::string>& keys) {
   char bytes[4096];  // NOLINT(cppcoreguidelines-avoid-c-arrays): a read buffer
   const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -710,7 +717,11 @@ WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::stri
     // shows it now rather than when its own wait is over.
     const bool windowChanged = serviceSignals();
     if (terminateSignal != 0) return {true, 128 + terminateSignal};
-    if (inputEnded_) return {true, 0};
+    if (inputEnded_) {
+      // Not an end the player chose: the game ends with the status of a failure.
+      terminalWentAway = true;
+      return {true, 1};
+    }
     const std::int64_t now = monotonicMicros();
     take(decoder_.flush(now), keys);
     if (windowChanged || keys.size() > before || (!forever && looked && now >= until)) return {};

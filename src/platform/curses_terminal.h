@@ -86,6 +86,9 @@ class CursesTerminal : public Terminal {
   // process by that same signal, as its default action would (without a core file). Returns
   // when no such signal came.
   static void endBySignal();
+  // Once the terminal has been given back: whether the game ended because the terminal went
+  // away (hung up with the hang-up signal ignored, so that only the failing reads told).
+  static bool wentAway();
 
  private:
   enum class Palette { Xterm256, Ansi16, Ansi8, None };

@@ -263,6 +263,11 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
         close(again);
       }
     }
+    if (!options.errorFile.empty()) {
+      const int err = open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+      close(err);
+    }
     if (options.openFiles > 0) {
       for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
       const rlimit files{static_cast<rlim_t>(options.openFiles), static_cast<rlim_t>(options.openFiles)};
