@@ -262,6 +262,44 @@ constexpr std::size_t pairIndex(int fg, int bg) {
 constexpr int minimumRows = 24;  // rows needed: 80x24 shows rows 1-24
 constexpr std::string_view sizeRequest = "Please make the window at least 80x24";
 
+// The most of a window that ncurses is given. It keeps sizes in a short, and some 80 bytes for
+// every cell of the window (three copies of it and their bookkeeping), twice over while it
+// resizes: a quarter of a million cells, more than any real window has, stay within 50 MB.
+// Of a larger window the game uses the top-left part, its screen centred there.
+constexpr int mostCols = 1000;
+constexpr int mostRows = 1000;
+constexpr int mostCells = 250'000;
+
+struct WindowSize {
+  int rows, cols;
+};
+
+// The part of a window of `rows` x `cols` the game uses.
+WindowSize usedPart(int rows, int cols) {
+  const int usedCols = std::min(cols, mostCols);
+  return {std::min({rows, mostRows, mostCells / usedCols}), usedCols};
+}
+
+// The part of the terminal's window the game uses; nothing when the terminal tells no size.
+std::optional<WindowSize> usedWindow() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return std::nullopt;
+  return usedPart(size.ws_row, size.ws_col);
+}
+
+std::optional<std::string> environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void putBack(const char* name, const std::optional<std::string>& value) {
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+}
+
 }  // namespace
 
 std::optional<std::string> CursesTerminal::checkUsable() {
@@ -386,7 +424,14 @@ void CursesTerminal::setUpSignals() {
 }
 
 void CursesTerminal::startCurses() {
-  use_tioctl(TRUE);  // the size from the terminal, not from stale LINES/COLUMNS
+  // ncurses takes the window's size from LINES and COLUMNS over what the terminal says, as it
+  // starts and whenever it resumes after a suspend: they hold the part of the window the game
+  // uses for as long as the game holds the terminal. Without a size from the terminal,
+  // stale ones are no better than the description's.
+  use_env(TRUE);
+  use_tioctl(FALSE);
+  const auto used = usedWindow();
+  setCursesSize(used ? used->rows : 0, used ? used->cols : 0);
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) throw std::runtime_error("cannot start the terminal");
   set_term(screen_);
@@ -419,6 +464,21 @@ void CursesTerminal::startCurses() {
   typeahead(-1);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
+}
+
+void CursesTerminal::setCursesSize(int rows, int cols) {
+  if (!sizeSet_) {
+    savedLines_ = environmentValue("LINES");
+    savedColumns_ = environmentValue("COLUMNS");
+    sizeSet_ = true;
+  }
+  if (rows > 0 && cols > 0) {
+    setenv("LINES", std::to_string(rows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(cols).c_str(), 1);
+  } else {
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+  }
 }
 
 void CursesTerminal::setUpColours() {
@@ -458,6 +518,11 @@ void CursesTerminal::release() {
     delscreen(screen_);
     screen_ = nullptr;
   }
+  if (sizeSet_) {
+    putBack("LINES", savedLines_);
+    putBack("COLUMNS", savedColumns_);
+    sizeSet_ = false;
+  }
   restoreLength = 0;
   restoreHandlers();
   if (wakeRead >= 0) close(wakeRead);
@@ -488,12 +553,16 @@ bool CursesTerminal::serviceSignals() {
     cursorVisibility_ = -1;
     cursorStyle_.forget();
     windowChanged = true;
+    resized = 1;  // the window may have changed meanwhile, and told the shell rather than us
   }
   if (resized) {
     resized = 0;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      resizeterm(size.ws_row, size.ws_col);
+    if (const auto used = usedWindow()) {
+      setCursesSize(used->rows, used->cols);
+      // ncurses grows one side before it shrinks the other, which for a moment makes a window
+      // larger than both the old and the new one: what shrinks shrinks first.
+      resizeterm(std::min(LINES, used->rows), std::min(COLS, used->cols));
+      resizeterm(used->rows, used->cols);
     }
     fullRedraw_ = true;
     windowChanged = true;

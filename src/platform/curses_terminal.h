@@ -103,6 +103,8 @@ class CursesTerminal : public Terminal {
   void setUpSignals();
   void startCurses();
   void setUpColours();
+  // Tells ncurses the size of the part of the window the game uses (0: none known).
+  void setCursesSize(int rows, int cols);
   void setUpCursorStyle();
   // What the destructor gives back, also after a constructor that failed part of the way.
   void release();
@@ -127,6 +129,9 @@ class CursesTerminal : public Terminal {
   std::array<short, 16 * 16> pairs_{};  // by PC foreground and background; 0: not made yet
   int nextPair_ = 1;
   bool inputEnded_ = false;
+  // LINES and COLUMNS as they were before setCursesSize, put back by release().
+  std::optional<std::string> savedLines_, savedColumns_;
+  bool sizeSet_ = false;
 
   // What the terminal shows now.
   std::array<Cell, Screen::rows * Screen::cols> shown_{};
