@@ -271,7 +271,10 @@ constexpr int mostRows = 1000;
 constexpr int mostCells = 250'000;
 
 struct WindowSize {
-  int rows, cols;
+  // cppcheck-suppress unusedStructMember  // read through the optional usedWindow returns
+  int rows;
+  // cppcheck-suppress unusedStructMember  // read through the optional usedWindow returns
+  int cols;
 };
 
 // The part of a window of `rows` x `cols` the game uses.
