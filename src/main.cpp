@@ -95,7 +95,8 @@ constexpr const char* usageTail =
     "\n"
     "Exit status:\n"
     "  0      the farewell screen, the title's quit question, --help, --version\n"
-    "  1      an error message (\"Overflow\", \"*Break*\", ...) and a key; a write error\n"
+    "  1      an error message (\"Overflow\", \"*Break*\", ...) and a key; a write error;\n"
+    "         the terminal went away while hang-ups were ignored\n"
     "  2      a wrong argument, standard input or output not a usable terminal, or\n"
     "         the terminal could not be started\n"
     "  128+N  ended by signal N, the terminal given back first\n"
@@ -554,6 +555,7 @@ int main(int argc, char** argv) {
     }
   }
   nova::CursesTerminal::endBySignal();
+  if (nova::CursesTerminal::wentAway()) std::fputs("novacaduceus: the terminal went away\n", stderr);
   return failure ? status : recording.report(status);
 }
 

@@ -233,6 +233,7 @@ void setRestoreBytes(const std::string& bytes) {
 // Bytes of our own (the cursor style) straight to the terminal; ncurses has flushed its
 // output by the time they are sent.
 void writeOut(std::string_view bytes) {
+  if (bytes.empty()) return;
   std::fflush(stdout);
   while (!bytes.empty()) {
     const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -263,6 +264,47 @@ constexpr std::size_t pairIndex(int fg, int bg) {
 constexpr int minimumRows = 24;  // rows needed: 80x24 shows rows 1-24
 constexpr std::string_view sizeRequest = "Please make the window at least 80x24";
 
+// The most of a window that ncurses is given. It keeps sizes in a short, and some 80 bytes for
+// every cell of the window (three copies of it and their bookkeeping), twice over while it
+// resizes: a quarter of a million cells, more than any real window has, stay within 50 MB.
+// Of a larger window the game uses the top-left part, its screen centred there.
+constexpr int mostCols = 1000;
+constexpr int mostRows = 1000;
+constexpr int mostCells = 250'000;
+
+struct WindowSize {
+  // cppcheck-suppress unusedStructMember  // read through the optional usedWindow returns
+  int rows;
+  // cppcheck-suppress unusedStructMember  // read through the optional usedWindow returns
+  int cols;
+};
+
+// The part of a window of `rows` x `cols` the game uses.
+WindowSize usedPart(int rows, int cols) {
+  const int usedCols = std::min(cols, mostCols);
+  return {std::min({rows, mostRows, mostCells / usedCols}), usedCols};
+}
+
+// The part of the terminal's window the game uses; nothing when the terminal tells no size.
+std::optional<WindowSize> usedWindow() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return std::nullopt;
+  return usedPart(size.ws_row, size.ws_col);
+}
+
+std::optional<std::string> environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+void putBack(const char* name, const std::optional<std::string>& value) {
+  if (value)
+    setenv(name, value->c_str(), 1);
+  else
+    unsetenv(name);
+}
+
 }  // namespace
 
 std::optional<std::string> CursesTerminal::checkUsable() {
@@ -285,35 +327,75 @@ std::optional<std::string> CursesTerminal::checkUsable() {
   return std::nullopt;
 }
 
-bool CursesTerminal::takesOneNumber(std::string_view text) {
-  constexpr std::string_view operators = "%cdoxXi+-*/m&|^=<>AO!~?te;";
+// ---- The cursor's style -----------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view xtermCursorStyle = "\x1b[%p1%d q";
+constexpr std::string_view xtermCursorStyleReset = "\x1b[0 q";
+
+// ESC [, parameter bytes, intermediate bytes and one final byte, and nothing else: what a
+// terminal takes as one control sequence and shows nothing of.
+bool isOneControlSequence(std::string_view bytes) {
+  if (!bytes.starts_with("\x1b[")) return false;
+  std::size_t at = 2;
+  while (at < bytes.size() && bytes[at] >= 0x30 && bytes[at] <= 0x3f) ++at;
+  while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] <= 0x2f) ++at;
+  return at + 1 == bytes.size() && bytes[at] >= 0x40 && bytes[at] <= 0x7e;
+}
+
+}  // namespace
+
+CursorStyle::CursorStyle(std::string_view set, std::string_view reset, std::string_view term, Fill fill)
+    : fill_(std::move(fill)) {
+  if (!set.empty()) {
+    if (takesOneNumber(set)) set_ = set;
+  } else if (term.starts_with("xterm")) {
+    set_ = xtermCursorStyle;
+  }
+  if (used()) reset_ = reset.empty() ? xtermCursorStyleReset : reset;
+}
+
+bool CursorStyle::takesOneNumber(std::string_view text) {
+  // Each pops or pushes numbers, or prints the top one in decimal.
+  constexpr std::string_view operators = "d+-*/m&|^=<>AO!~?te;%";
   for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at)) {
     if (++at >= text.size()) return false;
     const char code = text[at++];
     if (code == 'p') {
       // Only the first parameter is given.
       if (at >= text.size() || text[at++] != '1') return false;
-    } else if (code == 'P' || code == 'g') {
-      ++at;  // a variable's name
-    } else if (code == '\'') {
-      at += 2;  // a character constant: %'c'
     } else if (code == '{') {
-      at = text.find('}', at);
-      if (at == std::string_view::npos) return false;
-      ++at;
-    } else if (code == ':' || code == '#' || code == ' ' || code == '.' || (code >= '0' && code <= '9')) {
-      // A printf-like format: flags, width and precision, then what is printed.
-      while (at < text.size() && std::string_view("-+# .0123456789").find(text[at]) != std::string_view::npos)
-        ++at;
-      if (at >= text.size() || std::string_view("doxX").find(text[at]) == std::string_view::npos)
-        return false;
-      ++at;
+      const std::size_t digits = at;
+      while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+      if (at == digits || at >= text.size() || text[at++] != '}') return false;
     } else if (operators.find(code) == std::string_view::npos) {
-      return false;  // %s and %l take a string; anything else is unknown
+      return false;
     }
   }
   return true;
 }
+
+std::string CursorStyle::change(CursorShape shape) {
+  if (!used() || shape == CursorShape::Hidden) return {};
+  // Blinking underline for overwrite, blinking block for insert, as on the PC.
+  const int style = shape == CursorShape::Overwrite ? 3 : 1;
+  if (style == shown_) return {};
+  const char* filled = fill_ ? fill_(set_.c_str(), style) : nullptr;
+  if (filled == nullptr) return {};
+  std::string bytes = withoutPadding(filled);
+  if (!isOneControlSequence(bytes)) return {};
+  shown_ = style;
+  return bytes;
+}
+
+std::string CursorStyle::giveBack() {
+  if (shown_ < 0) return {};
+  shown_ = -1;
+  return reset_;
+}
+
+// ---- The terminal -----------------------------------------------------------------------
 
 CursesTerminal::CursesTerminal() {
   // The user's character set for ncursesw; numbers keep the C locale's decimal point.
@@ -347,7 +429,14 @@ void CursesTerminal::setUpSignals() {
 }
 
 void CursesTerminal::startCurses() {
-  use_tioctl(TRUE);  // the size from the terminal, not from stale LINES/COLUMNS
+  // ncurses takes the window's size from LINES and COLUMNS over what the terminal says, as it
+  // starts and whenever it resumes after a suspend: they hold the part of the window the game
+  // uses for as long as the game holds the terminal. Without a size from the terminal,
+  // stale ones are no better than the description's.
+  use_env(TRUE);
+  use_tioctl(FALSE);
+  const auto used = usedWindow();
+  setCursesSize(used ? used->rows : 0, used ? used->cols : 0);
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) throw std::runtime_error("cannot start the terminal");
   set_term(screen_);
@@ -382,6 +471,21 @@ void CursesTerminal::startCurses() {
   leaveok(stdscr, FALSE);
 }
 
+void CursesTerminal::setCursesSize(int rows, int cols) {
+  if (!sizeSet_) {
+    savedLines_ = environmentValue("LINES");
+    savedColumns_ = environmentValue("COLUMNS");
+    sizeSet_ = true;
+  }
+  if (rows > 0 && cols > 0) {
+    setenv("LINES", std::to_string(rows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(cols).c_str(), 1);
+  } else {
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+  }
+}
+
 void CursesTerminal::setUpColours() {
   const int colours = tigetnum("colors");
   const bool direct = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || !capability("RGB").empty();
@@ -397,23 +501,15 @@ void CursesTerminal::setUpColours() {
 
 void CursesTerminal::setUpCursorStyle() {
   // The cursor's shape by DECSCUSR where the terminal is known to take it.
-  // A description's own Ss is used only when tiparm can fill it with the one number given.
-  const std::string styleCap = capability("Ss");
   const char* term = std::getenv("TERM");
-  if (!styleCap.empty()) {
-    if (takesOneNumber(styleCap)) cursorStyle_ = styleCap;
-  } else if (term != nullptr && std::string_view(term).starts_with("xterm")) {
-    cursorStyle_ = "\x1b[%p1%d q";
-  }
-  if (!cursorStyle_.empty()) {
-    cursorStyleReset_ = capability("Se");
-    if (cursorStyleReset_.empty()) cursorStyleReset_ = "\x1b[0 q";
-  }
+  cursorStyle_ =
+      CursorStyle(capability("Ss"), capability("Se"), term != nullptr ? term : "",
+                  [](const char* text, int number) -> const char* { return tiparm(text, number); });
 
   std::string restore = withoutPadding(capability("sgr0"));
   if (!capability("csr").empty()) restore += "\x1b[r";
   restore += withoutPadding(capability("cnorm"));
-  if (!cursorStyleReset_.empty()) restore += cursorStyleReset_;
+  restore += cursorStyle_.resetBytes();
   setRestoreBytes(restore);
 }
 
@@ -421,11 +517,16 @@ CursesTerminal::~CursesTerminal() { release(); }
 
 void CursesTerminal::release() {
   if (screen_ != nullptr) {
-    if (cursorStyleShown_ >= 0) writeOut(cursorStyleReset_);
+    writeOut(cursorStyle_.giveBack());
     curs_set(1);
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
+  }
+  if (sizeSet_) {
+    putBack("LINES", savedLines_);
+    putBack("COLUMNS", savedColumns_);
+    sizeSet_ = false;
   }
   restoreLength = 0;
   restoreHandlers();
@@ -457,14 +558,18 @@ bool CursesTerminal::serviceSignals() {
     reset_prog_mode();
     fullRedraw_ = true;
     cursorVisibility_ = -1;
-    cursorStyleShown_ = -1;
+    cursorStyle_.forget();
     windowChanged = true;
+    resized = 1;  // the window may have changed meanwhile, and told the shell rather than us
   }
   if (resized) {
     resized = 0;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      resizeterm(size.ws_row, size.ws_col);
+    if (const auto used = usedWindow()) {
+      setCursesSize(used->rows, used->cols);
+      // ncurses grows one side before it shrinks the other, which for a moment makes a window
+      // larger than both the old and the new one: what shrinks shrinks first.
+      resizeterm(std::min(LINES, used->rows), std::min(COLS, used->cols));
+      resizeterm(used->rows, used->cols);
     }
     fullRedraw_ = true;
     windowChanged = true;
@@ -473,7 +578,7 @@ bool CursesTerminal::serviceSignals() {
 }
 
 void CursesTerminal::suspend() {
-  if (cursorStyleShown_ >= 0) writeOut(cursorStyleReset_);
+  writeOut(cursorStyle_.giveBack());
   continued = 0;
   curs_set(1);
   endwin();
@@ -579,14 +684,7 @@ void CursesTerminal::showCursor(CursorShape shape) {
     curs_set(visibility);
     cursorVisibility_ = visibility;
   }
-  if (visibility != 0 && !cursorStyle_.empty()) {
-    // Blinking underline for overwrite, blinking block for insert, as on the PC.
-    const int style = shape == CursorShape::Overwrite ? 3 : 1;
-    if (style != cursorStyleShown_) {
-      writeOut(tiparm(cursorStyle_.c_str(), style));
-      cursorStyleShown_ = style;
-    }
-  }
+  writeOut(cursorStyle_.change(shape));
 }
 
 void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
@@ -650,6 +748,13 @@ void CursesTerminal::take(std::vector<std::string> decoded, std::deque<std::stri
   if (decoder_.takeDropped() > 0) beep();
 }
 
+namespace {
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): read once the terminal is gone
+bool terminalWentAway = false;
+}  // namespace
+
+bool CursesTerminal::wentAway() { return terminalWentAway; }
+
 void CursesTerminal::readInput(std::deque<std::string>& keys) {
   char bytes[4096];  // NOLINT(cppcoreguidelines-avoid-c-arrays): a read buffer
   const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -688,7 +793,11 @@ WaitResult CursesTerminal::wait(std::int64_t timeoutMicros, std::deque<std::stri
     // shows it now rather than when its own wait is over.
     const bool windowChanged = serviceSignals();
     if (terminateSignal != 0) return {true, 128 + terminateSignal};
-    if (inputEnded_) return {true, 0};
+    if (inputEnded_) {
+      // Not an end the player chose: the game ends with the status of a failure.
+      terminalWentAway = true;
+      return {true, 1};
+    }
     const std::int64_t now = monotonicMicros();
     take(decoder_.flush(now), keys);
     if (windowChanged || keys.size() > before || (!forever && looked && now >= until)) return {};

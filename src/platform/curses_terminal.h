@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,46 @@ struct screen;  // ncurses' SCREEN
 
 namespace nova {
 
+// The cursor's shape set by DECSCUSR (a blinking underline to overwrite, a blinking block to
+// insert), and which of them the terminal shows now. Filling the capability with the style's
+// number may fail (tiparm answers nothing when memory runs out) or give more than one control
+// sequence (a description that prints characters): nothing is written then, and the next
+// change tries again.
+class CursorStyle {
+ public:
+  // Fills a capability with one number, as tiparm does; null when it cannot.
+  using Fill = std::function<const char*(const char* capability, int number)>;
+
+  // No style: the terminal's own cursor throughout.
+  CursorStyle() = default;
+  // From the terminal's description: its own Ss and Se (empty when it has none) and TERM. An
+  // Ss is used only when it takes one number; without one, the xterm family gets xterm's.
+  CursorStyle(std::string_view set, std::string_view reset, std::string_view term, Fill fill);
+
+  // Whether tiparm can fill a capability's text given one number and make from it no more than
+  // a style needs: the number (%p1) in decimal (%d), constants (%{n}), arithmetic, comparisons
+  // and conditions, and a literal %. Characters (%c), other formats, strings, variables and
+  // further parameters are refused.
+  static bool takesOneNumber(std::string_view text);
+
+  bool used() const { return !set_.empty(); }
+  // The bytes that show `shape`, a visible cursor; empty when the terminal shows it already.
+  std::string change(CursorShape shape);
+  // The bytes that give the terminal its own cursor back when one of ours is shown; none is
+  // shown afterwards.
+  std::string giveBack();
+  // Another program had the terminal: what it shows is not known, so the next change writes.
+  void forget() { shown_ = -1; }
+  // The bytes of giveBack() whatever is shown: for the restore from a signal handler.
+  const std::string& resetBytes() const { return reset_; }
+
+ private:
+  std::string set_;  // DECSCUSR with one parameter, or empty when not used
+  std::string reset_;
+  Fill fill_;
+  int shown_ = -1;  // the style shown; -1: the terminal's own, or not known
+};
+
 class CursesTerminal : public Terminal {
  public:
   // Why the game cannot run on the current standard input and output, in one line: they
@@ -28,9 +69,6 @@ class CursesTerminal : public Terminal {
   // control characters escaped);
   // standard input must be open for reading and standard output for writing. Nothing when fine.
   static std::optional<std::string> checkUsable();
-  // Whether tiparm can fill a capability's text given one number: it names no parameter but
-  // the first and takes no string (%s, %l), so no other argument is read.
-  static bool takesOneNumber(std::string_view text);
 
   // Takes over the terminal (raw mode, hidden cursor, drawing on its own screen rather than
   // the alternate one) and the signals: every one whose default action ends the process
@@ -56,6 +94,9 @@ class CursesTerminal : public Terminal {
   // It must be async-signal-safe. Null: nothing.
   using LastWords = void (*)(int status) noexcept;
   static void setLastWords(LastWords lastWords);
+  // Once the terminal has been given back: whether the game ended because the terminal went
+  // away (hung up with the hang-up signal ignored, so that only the failing reads told).
+  static bool wentAway();
 
  private:
   enum class Palette { Xterm256, Ansi16, Ansi8, None };
@@ -70,6 +111,8 @@ class CursesTerminal : public Terminal {
   void setUpSignals();
   void startCurses();
   void setUpColours();
+  // Tells ncurses the size of the part of the window the game uses (0: none known).
+  void setCursesSize(int rows, int cols);
   void setUpCursorStyle();
   // What the destructor gives back, also after a constructor that failed part of the way.
   void release();
@@ -94,6 +137,9 @@ class CursesTerminal : public Terminal {
   std::array<short, 16 * 16> pairs_{};  // by PC foreground and background; 0: not made yet
   int nextPair_ = 1;
   bool inputEnded_ = false;
+  // LINES and COLUMNS as they were before setCursesSize, put back by release().
+  std::optional<std::string> savedLines_, savedColumns_;
+  bool sizeSet_ = false;
 
   // What the terminal shows now.
   std::array<Cell, Screen::rows * Screen::cols> shown_{};
@@ -103,9 +149,7 @@ class CursesTerminal : public Terminal {
   int shownTop_ = -1, shownLeft_ = -1, shownBorder_ = -1;
   CursorShape shownCursor_ = CursorShape::Hidden;
   int cursorVisibility_ = -1;  // what curs_set last got; -1 after a (re)start: unknown
-  std::string cursorStyle_;    // DECSCUSR with one parameter, or empty when not to be used
-  std::string cursorStyleReset_;
-  int cursorStyleShown_ = -1;
+  CursorStyle cursorStyle_;
 };
 
 }  // namespace nova

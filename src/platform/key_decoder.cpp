@@ -177,6 +177,25 @@ void ss3Key(std::string_view params, unsigned char final, bool alt, std::vector<
     keys.push_back(keys::character(static_cast<unsigned char>(keypadChars[at])));
 }
 
+// The Linux console's F1-F5: ESC [ [ A to E. Returns the bytes used, as the parsers do.
+std::size_t linuxFunctionKey(std::string_view bytes, bool expired, bool alt, std::vector<std::string>& keys) {
+  if (bytes.size() == 3) return expired ? 3 : 0;
+  const auto final = static_cast<unsigned char>(bytes[3]);
+  if (final >= 'A' && final <= 'E')
+    keys.push_back(
+        namedKey(static_cast<Named>(static_cast<int>(Named::F1) + (final - 'A')), alt ? altBit : 0));
+  return 4;
+}
+
+// A mouse report of the oldest form: ESC [ M and three bytes of any value (the button, the
+// column and the row), which must not be taken for typing. The game asks for no reports, but a
+// program before it may have left the terminal sending them. Returns the bytes it drops.
+std::size_t oldMouseReport(std::string_view bytes, bool expired) {
+  constexpr std::size_t length = 6;
+  if (bytes.size() < length) return expired ? bytes.size() : 0;
+  return length;
+}
+
 }  // namespace
 
 std::int64_t KeyDecoder::escTimeoutFrom(const char* escDelay) {
@@ -288,15 +307,8 @@ std::size_t KeyDecoder::parseCsi(std::string_view bytes, bool expired, bool alt,
     keys.push_back(keys::character(keys::escape));  // Esc, then '[' as typed
     return 1;
   }
-  if (bytes[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A to E
-    if (bytes.size() == 3) return expired ? 3 : 0;
-    const auto final = static_cast<unsigned char>(bytes[3]);
-    if (final >= 'A' && final <= 'E') {
-      keys.push_back(
-          namedKey(static_cast<Named>(static_cast<int>(Named::F1) + (final - 'A')), alt ? altBit : 0));
-    }
-    return 4;
-  }
+  if (bytes[2] == '[') return linuxFunctionKey(bytes, expired, alt, keys);
+  if (bytes[2] == 'M') return oldMouseReport(bytes, expired);
   std::size_t i = 2;
   for (; i < bytes.size() && i < maxSequence; ++i) {
     const auto ch = static_cast<unsigned char>(bytes[i]);

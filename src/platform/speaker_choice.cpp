@@ -107,17 +107,27 @@ void DeferredSpeaker::openInBackground() {
   try {
     const SignalsBlocked blocked;
     // The thread owns the opener and shares only `opening` with this speaker.
-    thread_ = std::thread([opening = opening_, opener = std::move(opener_)] {
-      std::unique_ptr<Speaker> made = opener ? opener() : nullptr;
-      std::unique_lock<std::mutex> held(opening->lock);
-      opening->done = true;
-      if (opening->abandoned) {
-        held.unlock();
-        made.reset();
-        return;
+    // Nothing may leave the thread's body: what escapes a thread ends the process.
+    thread_ = std::thread([opening = opening_, opener = std::move(opener_)]() noexcept {
+      std::unique_ptr<Speaker> made;
+      try {
+        if (opener) made = opener();
+      } catch (...) {
+        // Memory ran out, or the audio library failed in a way of its own: silence.
       }
-      opening->made = std::move(made);
-      opening->finished.notify_all();
+      try {
+        std::unique_lock<std::mutex> held(opening->lock);
+        opening->done = true;
+        if (opening->abandoned) {
+          held.unlock();
+          made.reset();
+          return;
+        }
+        opening->made = std::move(made);
+        opening->finished.notify_all();
+      } catch (...) {
+        // The lock failed: the console never learns of the opening and stays silent.
+      }
     });
   } catch (const std::system_error&) {
     ready_ = true;  // no thread to be had: silence, rather than an opening the game waits for

@@ -169,6 +169,14 @@ long long wakeUpsOf(pid_t pid) {
   return total;
 }
 
+long peakMemoryKbOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(line.find(':') + 1));
+  }
+  return -1;
+}
+
 bool reachFirstEntry(PtySession& game, std::string_view menuKey) {
   if (!game.waitForText("Press 'S'")) return false;
   game.send("s");
@@ -217,8 +225,8 @@ struct PtyCallbacks {
 
 PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.cols) {
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(cols_);
+  size.ws_row = static_cast<unsigned short>(options.windowRows > 0 ? options.windowRows : rows_);
+  size.ws_col = static_cast<unsigned short>(options.windowCols > 0 ? options.windowCols : cols_);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
   }
@@ -262,6 +270,11 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
         dup2(again, fd);
         close(again);
       }
+    }
+    if (!options.errorFile.empty()) {
+      const int err = open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+      close(err);
     }
     if (options.openFiles > 0) {
       for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) close(fd);
@@ -429,12 +442,14 @@ PtySession::Cursor PtySession::cursor() const {
   return {pos.row + 1, pos.col + 1, cursorVisible_};
 }
 
-void PtySession::resize(int rows, int cols) {
+void PtySession::resize(int rows, int cols) { resizeBeyond(rows, cols, rows, cols); }
+
+void PtySession::resizeBeyond(int rows, int cols, int shownRows, int shownCols) {
   while (readOutput(0ms)) {
   }
-  rows_ = rows;
-  cols_ = cols;
-  vterm_set_size(vterm_, rows, cols);
+  rows_ = shownRows;
+  cols_ = shownCols;
+  vterm_set_size(vterm_, shownRows, shownCols);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);

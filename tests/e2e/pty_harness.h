@@ -49,6 +49,10 @@ struct Expected {
 struct PtyOptions {
   int rows = 25;
   int cols = 80;
+  // The window's size as the kernel tells it, when larger than the emulator's (`rows` x `cols`,
+  // which then shows its top-left part); 0: the emulator's.
+  int windowRows = 0;
+  int windowCols = 0;
   std::string term = "xterm-256color";
   // "NAME=value" sets or replaces a variable, "NAME" alone removes it. Set by default:
   // TERM (from `term`), LANG=C.UTF-8, TZ=UTC, NOVACADUCEUS_SOUND=off; LC_*, LINES, COLUMNS
@@ -62,6 +66,8 @@ struct PtyOptions {
   // ("0>$(tty)").
   enum class Use { Terminal, Closed, ReadOnly, WriteOnly };
   std::array<Use, 3> standard = {Use::Terminal, Use::Terminal, Use::Terminal};
+  // Standard error into this file (made anew), as "2>FILE" does, rather than the terminal.
+  std::string errorFile = {};
   // Limits the game starts with, as `ulimit -n` and `ulimit -v` (kB) set them; 0: none.
   int openFiles = 0;
   long addressSpaceKb = 0;
@@ -132,6 +138,10 @@ class PtySession {
   // Sets the terminal's size (the kernel sends SIGWINCH) without reading what the game wrote
   // before; the emulator keeps its size.
   void resizeUnread(int rows, int cols);
+  // Sets the terminal's size to `rows` x `cols` (the kernel sends SIGWINCH) and the emulator's to
+  // `shownRows` x `shownCols`: a window larger than the emulator holds, of which it shows the
+  // top-left part.
+  void resizeBeyond(int rows, int cols, int shownRows, int shownCols);
   // After waitForExit: the game ended by a signal rather than by exiting.
   bool killedBySignal() const { return killedBySignal_; }
   bool running();
@@ -184,6 +194,9 @@ void appendUtf8(std::string& text, char32_t code);
 // How often the process's threads have been switched in so far (voluntary and involuntary
 // context switches, summed over /proc/PID/task): each is a wake-up. -1 when unreadable.
 long long wakeUpsOf(pid_t pid);
+// The most memory the process has held at once so far (its peak resident set), in kB; -1 when
+// unreadable.
+long peakMemoryKbOf(pid_t pid);
 
 // From the start to the distribution screen's first entry: title, S, the menu key.
 bool reachFirstEntry(PtySession& game, std::string_view menuKey = "n");

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -232,28 +235,52 @@ TEST(TerminalRestore, CrashRestoresThenDiesByTheSameSignal) {
   }
 }
 
-TEST(TerminalRestore, TerminalGoingAwayEndsQuietly) {
+std::string contentsOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The window closed under the game. With the hang-up signal, the game ends by it; with it
+// ignored (nohup), the failing reads tell the game, which ends with status 1 and says why once
+// the terminal is given back; a recording ends with that status too. Either way at once.
+TEST(TerminalRestore, TheTerminalGoingAwayEndsTheGameAsAFailure) {
   struct Case {
     const char* what;
-    bool hangUpIgnored;  // then only the failing reads tell the game
+    bool hangUpIgnored;
     bool atEntry;
+    const char* recording;  // --record or --replay (of the recording before), or none
     int status;
+    const char* said;
   };
   const std::vector<Case> cases = {
-      {"hang-up at the entry", false, true, 128 + SIGHUP},
-      {"nohup, at the entry", true, true, 0},
-      {"nohup, on the title", true, false, 0},
+      {"hang-up at the entry", false, true, "", 128 + SIGHUP, ""},
+      {"nohup, at the entry", true, true, "", 1, "novacaduceus: the terminal went away\n"},
+      {"nohup, on the title", true, false, "", 1, "novacaduceus: the terminal went away\n"},
+      {"nohup, recorded", true, true, "--record", 1, "novacaduceus: the terminal went away\n"},
+      {"nohup, replaying", true, false, "--replay", 1, "novacaduceus: the terminal went away\n"},
   };
+  const auto dir = std::filesystem::temp_directory_path() / ("nova-going-away-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto errors = dir / "stderr", recording = dir / "game.nvr";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PtySession session({.hangUpIgnored = c.hangUpIgnored});
+    std::vector<std::string> args;
+    if (*c.recording != '\0') args = {c.recording, recording.string()};
+    PtySession session({.args = args, .hangUpIgnored = c.hangUpIgnored, .errorFile = errors.string()});
     if (c.atEntry)
       ASSERT_TRUE(reachFirstEntry(session));
     else
       ASSERT_TRUE(session.waitForTextAt(19, startPrompt));
     session.hangUp();
-    EXPECT_EQ(session.waitForExit(), c.status) << "no loop on the failing terminal";
+    EXPECT_EQ(session.waitForExit(1s), c.status) << "no loop on the failing terminal";
+    EXPECT_EQ(contentsOf(errors), c.said);
+    if (std::string_view(c.recording) == "--record") {
+      const PlainRun check = runPlain(Stream::Null, Stream::Pipe, {}, 10s, {"--replay", recording.string(), "--check"});
+      EXPECT_EQ(check.status, 0) << check.err;
+      EXPECT_NE(check.out.find("end: the game ended with status 1 after step"), std::string::npos) << check.out;
+    }
   }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TerminalRestore, SuspendAndResumeRedrawsEverything) {

@@ -4,9 +4,11 @@
 // Each must show at once. A deadline well under what is left of a timed wait tells a redraw
 // now from one when the wait is over.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -190,6 +192,109 @@ TEST(WindowEvents, ToTheEndOfAMission) {
   EXPECT_EQ(endByKnownKeys(game), "");
   EXPECT_TRUE(game.modesRestored());
   EXPECT_TRUE(game.cursor().visible);
+}
+
+// ---- Windows far beyond any screen
+
+// ncurses keeps a window's size in a short and holds every one of its cells several times over.
+// The game hands it no more than the window's top-left part, at most 1,000 columns and rows and
+// a quarter of a million cells, and centres its screen there; whatever the window says, it
+// goes on within 50 MB. The emulator shows that part.
+struct HugeWindow {
+  int rows, cols;
+  int usedRows, usedCols;
+};
+constexpr HugeWindow hugeWindows[] = {
+    {25, 32767, 25, 1000}, {32767, 80, 1000, 80}, {25, 32768, 25, 1000},     {32768, 80, 1000, 80},
+    {25, 40000, 25, 1000}, {40000, 80, 1000, 80}, {10000, 10000, 250, 1000},
+};
+constexpr long mostMemoryKb = 50 * 1024;
+// Far more than the game needs: a game that took such a window whole fails at once under it,
+// rather than taking gigabytes of the machine's memory.
+constexpr long roomyAddressSpaceKb = 512 * 1024;
+
+std::string sizeOf(const HugeWindow& window) {
+  return std::to_string(window.cols) + "x" + std::to_string(window.rows);
+}
+
+// Empty once `cells` show, within a few seconds; otherwise what differs, or how the game ended.
+std::string notShown(PtySession& game, const std::vector<Expected>& cells) {
+  if (game.waitForCells(cells, 3s)) return "";
+  if (!game.running()) return "the game ended with status " + std::to_string(game.waitForExit(0ms).value_or(-1));
+  return game.mismatches(cells);
+}
+
+const std::vector<Expected> titleCells = {{2, 17, "Another release from", 15, 0}, {19, 31, "Press 'S' to", 11, 0}};
+
+TEST(HugeWindows, StartingInOne) {
+  for (const HugeWindow& window : hugeWindows) {
+    SCOPED_TRACE(sizeOf(window));
+    PtySession game({.rows = window.usedRows,
+                     .cols = window.usedCols,
+                     .windowRows = window.rows,
+                     .windowCols = window.cols,
+                     .addressSpaceKb = roomyAddressSpaceKb});
+    const std::string titleMissing = notShown(game, centred(titleCells, window.usedRows, window.usedCols));
+    EXPECT_EQ(titleMissing, "");
+    if (!titleMissing.empty()) continue;
+    EXPECT_EQ(marginMismatches(game, 0), "");
+    game.send("s");
+    EXPECT_EQ(notShown(game, centred({{2, 31, "Novacaduceus v1.2", 15, 0}}, window.usedRows, window.usedCols)), "");
+    EXPECT_LT(peakMemoryKbOf(game.pid()), mostMemoryKb);
+  }
+}
+
+TEST(HugeWindows, ResizedToOneInAnEntry) {
+  PtySession game({.addressSpaceKb = roomyAddressSpaceKb});
+  ASSERT_TRUE(reachFirstEntry(game));
+  std::string typed = "1";
+  game.send(typed);
+  const auto entry = [&typed](int rows, int cols) {
+    return centred({{10, 11, "To Engines ", 14, 0}, {10, 22, "? " + typed, 15, 0}}, rows, cols);
+  };
+  for (const HugeWindow& window : hugeWindows) {
+    SCOPED_TRACE(sizeOf(window));
+    game.resizeBeyond(window.rows, window.cols, window.usedRows, window.usedCols);
+    // A key typed meanwhile lands in the entry.
+    const std::string key(1, static_cast<char>('1' + typed.size()));
+    game.send(key);
+    typed += key;
+    EXPECT_EQ(notShown(game, entry(window.usedRows, window.usedCols)), "");
+    ASSERT_TRUE(game.running());
+    EXPECT_EQ(marginMismatches(game, 14), "");
+    const auto cursor = game.cursor();
+    EXPECT_EQ(cursor.row, gameRow(window.usedRows, 10));
+    EXPECT_EQ(cursor.col, gameCol(window.usedCols, 24 + static_cast<int>(typed.size())));
+  }
+  game.resize(25, 80);
+  EXPECT_TRUE(game.waitForCells(entry(25, 80))) << game.mismatches(entry(25, 80)) << game.screenText();
+  EXPECT_LT(peakMemoryKbOf(game.pid()), mostMemoryKb);
+}
+
+TEST(HugeWindows, ResizedToOneInAReplay) {
+  const auto dir = std::filesystem::temp_directory_path() / ("nova-huge-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string recording = (dir / "title.nvr").string();
+  {
+    PtySession game({.args = {"--record", recording}});
+    ASSERT_TRUE(game.waitForCells(titleCells)) << game.mismatches(titleCells);
+    game.pump(300ms);
+    game.signal(SIGTERM);
+    ASSERT_EQ(game.waitForExit(), 128 + SIGTERM);
+  }
+  // At a tenth of the pace the recording's title lasts seconds.
+  PtySession replay({.args = {"--replay", recording, "--speed", "0.1"}, .addressSpaceKb = roomyAddressSpaceKb});
+  ASSERT_TRUE(replay.waitForCells(titleCells)) << replay.mismatches(titleCells);
+  for (const HugeWindow& window : hugeWindows) {
+    SCOPED_TRACE(sizeOf(window));
+    replay.resizeBeyond(window.rows, window.cols, window.usedRows, window.usedCols);
+    EXPECT_EQ(notShown(replay, centred(titleCells, window.usedRows, window.usedCols)), "");
+    ASSERT_TRUE(replay.running());
+  }
+  EXPECT_LT(peakMemoryKbOf(replay.pid()), mostMemoryKb);
+  replay.send("q");
+  EXPECT_EQ(replay.waitForExit(), 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -108,6 +110,34 @@ TEST(DeferredSpeaker, NoSpeakerIsSilenceAndIsNotSoughtAgainAtEveryTone) {
   for (int i = 0; i < 5; ++i) speaker.play(300, i * 27000, 27000);
   speaker.stop();
   EXPECT_EQ(opener.calls, 1);
+}
+
+// An opening that throws (memory running out in the audio library, say) is silence too: the
+// opening's thread catches whatever comes, and the game goes on.
+TEST(DeferredSpeaker, AnOpeningThatThrowsIsSilence) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+  };
+  const std::vector<Case> cases = {
+      {"out of memory", [] { throw std::bad_alloc(); }},
+      {"a library's error", [] { throw std::runtime_error("no device"); }},
+      {"not even an exception", [] { throw 25; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<int> calls{0};
+    DeferredSpeaker speaker([&calls, &c]() -> std::unique_ptr<Speaker> {
+      ++calls;
+      c.fail();
+      return std::make_unique<RecordingSpeaker>();
+    });
+    speaker.play(300, 0, 27000);
+    ASSERT_TRUE(eventually([&] { return speaker.ready(); }));
+    for (int i = 1; i < 4; ++i) speaker.play(300, i * 27000, 27000);
+    speaker.stop();
+    EXPECT_EQ(calls, 1);
+  }
 }
 
 TEST(DeferredSpeaker, OpensInTheBackgroundWithoutHoldingUpTheConsole) {

@@ -170,6 +170,36 @@ TEST(KeyDecoder, UnfinishedStartsSettleAtTheTimeout) {
   }
 }
 
+// A terminal left reporting the mouse by an earlier program: its reports are dropped whole, as
+// focus reports are, and the keys around them come through.
+TEST(KeyDecoder, MouseReportsAreDropped) {
+  const std::vector<Case> cases = {
+      {"old form, a press at column 1, row 1", "a\x1b[M !!b", {"a", "b"}},
+      {"old form, far out: bytes of the upper half", "\x1b[M#\xff\x80\x1b[A", {ext(72)}},
+      {"old form, bytes that look like Esc and a key", "\x1b[M \x1b[x", {"x"}},
+      {"SGR press and release", "\x1b[<0;12;7M\x1b[<0;12;7m5", {"5"}},
+      {"SGR wheel far out", "\x1b[<65;1000;400M\r", {"\r"}},
+      {"urxvt form", "\x1b[32;12;7Mq", {"q"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder;
+    Keys keys = decoder.feed(c.bytes, 0);
+    for (auto& key : decoder.flush(1'000'000)) keys.push_back(key);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(decoder.takeDropped(), 0) << "no beep";
+  }
+  // Split between reads within the timeout, and cut off by it.
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.feed("\x1b[M", 0), Keys{});
+  EXPECT_EQ(decoder.feed(" !", 10'000), Keys{});
+  EXPECT_EQ(decoder.feed("!7", 20'000), Keys{"7"});
+  EXPECT_EQ(decoder.feed("\x1b[M !", 30'000), Keys{});
+  EXPECT_EQ(decoder.flush(55'000), Keys{});
+  EXPECT_EQ(decoder.feed("8", 60'000), Keys{"8"});
+  EXPECT_EQ(decoder.takeDropped(), 0);
+}
+
 TEST(KeyDecoder, BytesArrivingAfterTheTimeoutFirstSettleWhatWasHeld) {
   KeyDecoder decoder;
   EXPECT_EQ(decoder.feed("\x1b", 0), Keys{});
