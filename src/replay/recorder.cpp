@@ -57,7 +57,7 @@ void Recorder::flush() {
       stopped_ = "the recording reached the " + std::to_string(maxRecordingBytes >> 20) +
                  " MiB a recording may be, and stopped there";
     } else if (!output_(bytes)) {
-      if (stopped_.empty()) stopped_ = "the recording could not be written on";
+      stopped_ = "the recording could not be written on";
     } else {
       written_ += bytes.size();
     }

@@ -79,7 +79,6 @@ class Recorder {
   // Why the recording stopped before the game did (the output failed, or the recording
   // reached maxRecordingBytes); empty while it goes on.
   const std::string& stopped() const { return stopped_; }
-  void noteProblem(std::string why) { stopped_ = std::move(why); }
   std::uint64_t steps() const { return encoder_.steps(); }
   std::uint64_t bytesWritten() const { return written_; }
 

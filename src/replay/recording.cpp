@@ -312,14 +312,16 @@ std::optional<std::int64_t> Reader::signedVarint(const char* what) {
   return static_cast<std::int64_t>(*u >> 1) ^ -static_cast<std::int64_t>(*u & 1);
 }
 
+bool Reader::advanceWaits(std::uint64_t millis) {
+  if (millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_))
+    return fail("corrupt: a key wait " + std::to_string(millis) + " ms after the one before");
+  lastWaitMillis_ += static_cast<std::int64_t>(millis);
+  return true;
+}
+
 std::optional<Step> Reader::waitStep(Step step, bool withEnd) {
   const auto millis = varint("the time of a key wait");
-  if (!millis) return std::nullopt;
-  if (*millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_)) {
-    fail("corrupt: a key wait " + std::to_string(*millis) + " ms after the one before");
-    return std::nullopt;
-  }
-  lastWaitMillis_ += static_cast<std::int64_t>(*millis);
+  if (!millis || !advanceWaits(*millis)) return std::nullopt;
   step.atMillis = lastWaitMillis_;
   if (withEnd) {
     const auto status = varint("an exit status");
@@ -380,11 +382,7 @@ std::optional<Step> Reader::quietWaitStep(unsigned code) {
     if (!v) return std::nullopt;
     millis = *v;
   }
-  if (millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_)) {
-    fail("corrupt: a key wait " + std::to_string(millis) + " ms after the one before");
-    return std::nullopt;
-  }
-  lastWaitMillis_ += static_cast<std::int64_t>(millis);
+  if (!advanceWaits(millis)) return std::nullopt;
   Step step;
   step.kind = StepKind::Wait;
   step.atMillis = lastWaitMillis_;

@@ -109,6 +109,9 @@ class Reader {
   bool fail(const std::string& what);
   std::optional<std::uint64_t> varint(const char* what);
   std::optional<std::int64_t> signedVarint(const char* what);
+  // Moves the time of the key waits on by `millis`; false, with the problem noted, when that
+  // goes past the longest recording.
+  bool advanceWaits(std::uint64_t millis);
   std::optional<Step> waitStep(Step step, bool withEnd);
   std::optional<Step> timeOfDayStep(unsigned code);
   std::optional<Step> quietWaitStep(unsigned code);

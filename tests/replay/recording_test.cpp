@@ -195,6 +195,12 @@ TEST(Recording, MalformedFilesAreToldInOneLine) {
       {header() + "\xc5\x00\x40"s, "step 2: corrupt: data after the end of the game"},
       {header() + "\xc1\xd1\x0f"s, "step 1: corrupt: a reading of the tone clock out of range"},
       {header() + "\xc4\x80\x80\x08\x19"s, "step 1: corrupt: a window of 131072x25"},
+      // Key waits, quiet or with keys, go no further than 2^50 ms into the recording.
+      {header() + "\xbf\x81\x80\x80\x80\x80\x80\x80\x02"s,
+       "step 1: corrupt: a key wait 1125899906842625 ms after the one before"},
+      {header() + "\xbf\x80\x80\x80\x80\x80\x80\x80\x02\x41"s, "step 2: corrupt: a key wait 1 ms after the one before"},
+      {header() + "\xc2\x81\x80\x80\x80\x80\x80\x80\x02\x01\x01" "a"s,
+       "step 1: corrupt: a key wait 1125899906842625 ms after the one before"},
   };
   for (const auto& c : cases) {
     const std::string problem = validate(c.bytes);
