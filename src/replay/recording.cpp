@@ -357,18 +357,16 @@ std::optional<Step> Reader::waitStep(Step step, bool withEnd) {
 }
 
 std::optional<Step> Reader::timeOfDayStep(unsigned code) {
-  std::int64_t change = code - timeOfDayShort;
-  if (code == timeOfDayLong) {
-    const auto v = signedVarint("a clock reading");
-    if (!v) return std::nullopt;
-    change = *v;
-  }
-  if (change < -hundredthsPerDay || change >= hundredthsPerDay || lastTimeOfDay_ + change < 0 ||
-      lastTimeOfDay_ + change >= hundredthsPerDay) {
+  // The change in the code itself, or in the number after the long code.
+  const auto change = code == timeOfDayLong ? signedVarint("a clock reading")
+                                            : std::optional<std::int64_t>(code - timeOfDayShort);
+  if (!change) return std::nullopt;
+  if (*change < -hundredthsPerDay || *change >= hundredthsPerDay || lastTimeOfDay_ + *change < 0 ||
+      lastTimeOfDay_ + *change >= hundredthsPerDay) {
     fail("corrupt: a clock reading outside the day");
     return std::nullopt;
   }
-  lastTimeOfDay_ = static_cast<std::int32_t>(lastTimeOfDay_ + change);
+  lastTimeOfDay_ = static_cast<std::int32_t>(lastTimeOfDay_ + *change);
   Step step;
   step.kind = StepKind::TimeOfDay;
   step.value = lastTimeOfDay_;
@@ -376,13 +374,9 @@ std::optional<Step> Reader::timeOfDayStep(unsigned code) {
 }
 
 std::optional<Step> Reader::quietWaitStep(unsigned code) {
-  std::uint64_t millis = code - waitShort;
-  if (code == waitLong) {
-    const auto v = varint("the time of a key wait");
-    if (!v) return std::nullopt;
-    millis = *v;
-  }
-  if (!advanceWaits(millis)) return std::nullopt;
+  const auto millis =
+      code == waitLong ? varint("the time of a key wait") : std::optional<std::uint64_t>(code - waitShort);
+  if (!millis || !advanceWaits(*millis)) return std::nullopt;
   Step step;
   step.kind = StepKind::Wait;
   step.atMillis = lastWaitMillis_;
