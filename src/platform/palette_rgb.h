@@ -28,11 +28,14 @@ constexpr std::uint32_t xtermRgb(int index) {
   return grey << 16 | grey << 8 | grey;
 }
 
-// PC colours 0-15 as 0xRRGGBB: the RGB of their xterm-256 indices.
-inline constexpr std::array<std::uint32_t, 16> pcRgb = [] {
+// The RGB of each of the PC colours' xterm-256 indices.
+constexpr std::array<std::uint32_t, 16> rgbOfPcColours() {
   std::array<std::uint32_t, 16> rgb{};
   for (std::size_t colour = 0; colour < rgb.size(); ++colour) rgb[colour] = xtermRgb(xterm256[colour]);
   return rgb;
-}();
+}
+
+// PC colours 0-15 as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 16> pcRgb = rgbOfPcColours();
 
 }  // namespace nova::terminal_palette
