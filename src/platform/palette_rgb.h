@@ -28,14 +28,19 @@ constexpr std::uint32_t xtermRgb(int index) {
   return grey << 16 | grey << 8 | grey;
 }
 
-// The RGB of each of the PC colours' xterm-256 indices.
-constexpr std::array<std::uint32_t, 16> rgbOfPcColours() {
-  std::array<std::uint32_t, 16> rgb{};
-  for (std::size_t colour = 0; colour < rgb.size(); ++colour) rgb[colour] = xtermRgb(xterm256[colour]);
-  return rgb;
-}
+// PC colours 0-15 as 0xRRGGBB, written out so that the page's build and tests can read them
+// here as they are.
+inline constexpr std::array<std::uint32_t, 16> pcRgb = {
+    0x000000, 0x0000af, 0x00af00, 0x00afaf, 0xaf0000, 0xaf00af, 0xaf5f00, 0xafafaf,
+    0x5f5f5f, 0x5f5fff, 0x5fff5f, 0x5fffff, 0xff5f5f, 0xff5fff, 0xffff5f, 0xffffff};
 
-// PC colours 0-15 as 0xRRGGBB.
-inline constexpr std::array<std::uint32_t, 16> pcRgb = rgbOfPcColours();
+// They are the colours of the PC colours' xterm-256 indices.
+constexpr bool pcRgbIsTheIndicesColours() {
+  for (std::size_t colour = 0; colour < pcRgb.size(); ++colour) {
+    if (pcRgb[colour] != xtermRgb(xterm256[colour])) return false;
+  }
+  return true;
+}
+static_assert(pcRgbIsTheIndicesColours(), "pcRgb and xterm256 name other colours");
 
 }  // namespace nova::terminal_palette
