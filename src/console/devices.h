@@ -63,9 +63,6 @@ class ForwardingTerminal : public Terminal {
   void bell() override { next_.bell(); }
   void expect(KeyWait what) override { next_.expect(what); }
 
- protected:
-  Terminal& next() { return next_; }
-
  private:
   Terminal& next_;
 };

@@ -133,7 +133,7 @@ void CursesTerminal::startCurses() {
 }
 
 void CursesTerminal::setUpColours() {
-  // Beyond that, the terminal is shown without colours.
+  // A description beyond any real terminal's is shown without colours.
   if (!terminfo::colourTablesWithinReach()) return;
   if (has_colors() && start_color() == OK) {
     palette_ = COLORS >= 256 ? Palette::Xterm256 : COLORS >= 16 ? Palette::Ansi16 : Palette::Ansi8;
