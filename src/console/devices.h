@@ -1,5 +1,6 @@
 // The only doors from the console to the world. The real ones live in src/platform/,
-// the headless ones used by the tests in tests/support/.
+// the headless ones used by the tests in tests/support/, the ones that record and replay in
+// src/replay/.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,33 @@ class Terminal {
   // that offers more than keys (the page's tap on the screen) decides by it what that does.
   // It is not a wait: a recording keeps nothing of it.
   virtual void expect(KeyWait what) = 0;
+};
+
+// A terminal passed through: every call goes on to `next`. The doors that wrap another
+// terminal (recording it, replaying into it, watching its keys) derive from it and override
+// only what they change.
+class ForwardingTerminal : public Terminal {
+ public:
+  explicit ForwardingTerminal(Terminal& next) : next_(next) {}
+
+  void present(const Screen& screen, CursorShape cursor) override { next_.present(screen, cursor); }
+  WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override {
+    return next_.wait(timeoutMicros, keys);
+  }
+  void bell() override { next_.bell(); }
+  void expect(KeyWait what) override { next_.expect(what); }
+
+ private:
+  Terminal& next_;
+};
+
+// A terminal that shows nothing and brings no keys: the end of a chain of views.
+class NoTerminal : public Terminal {
+ public:
+  void present(const Screen& /*screen*/, CursorShape /*cursor*/) override {}
+  WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }
+  void bell() override {}
+  void expect(KeyWait /*what*/) override {}
 };
 
 class Clock {

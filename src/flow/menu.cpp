@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/single.h"
 #include "flow/screens.h"
+#include "game/indented_lines.h"
 #include "game/key_click.h"
 #include "game/mission_header.h"
 #include "game/palette.h"
@@ -42,12 +43,9 @@ void drawMenu(Console& console) {
   console.printLine("Ready to take off!");
   console.setColor(white);
   console.locate(19, 1);
-  console.spaces(29);
-  console.printLine("Press <ESC> to Quit");
-  console.spaces(31);
-  console.printLine("Making <C>ash");
-  console.spaces(30);
-  console.printLine("<S>hareware Info");
+  printIndented(console, 29, "Press <ESC> to Quit");
+  printIndented(console, 31, "Making <C>ash");
+  printIndented(console, 30, "<S>hareware Info");
 }
 
 // The colour the prompt takes from the next print on: 15, 7, 8, 8, 7, 15 for steps 1 to 6.
@@ -130,8 +128,7 @@ ScreenId showInstructions(Console& console) {
     console.printLine(line.text);
   }
   console.setColor(lightCyan);
-  console.spaces(28);
-  console.printLine("Press any key to play");
+  printIndented(console, 28, "Press any key to play");
   return waitForKey(console) ? ScreenId::Farewell : ScreenId::Distribution;
 }
 

@@ -1,5 +1,6 @@
 #include "console/console.h"
 #include "flow/screens.h"
+#include "game/indented_lines.h"
 #include "game/palette.h"
 #include "game/waits.h"
 
@@ -11,8 +12,7 @@ ScreenId runMissionEnd(Console& console) {
   waitSeconds(console, 5);
   console.setColor(lightGreen);
   console.printLine();
-  console.spaces(23);
-  console.printLine("Press any key for another game");
+  printIndented(console, 23, "Press any key for another game");
   return waitForKey(console) ? ScreenId::Farewell : ScreenId::Menu;
 }
 

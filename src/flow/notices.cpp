@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "flow/screens.h"
+#include "game/indented_lines.h"
 #include "game/key_click.h"
 #include "game/palette.h"
 #include "game/waits.h"
@@ -174,8 +175,7 @@ ScreenId showShareNotice(Console& console) {
   for (const FramedRow& row : shareNotice) printFramedRow(console, 22, lightCyan, row);
   console.setColor(white);
   console.printLine();
-  console.spaces(33);
-  console.printLine("Press any key");
+  printIndented(console, 33, "Press any key");
   console.expect(KeyWait::AnyKey);
   const std::string key = nextKey(console);
   keyClick(console);

@@ -12,8 +12,8 @@ ScreenId ScreenFlow::step(ScreenId id) {
   switch (id) {
     // One stored number, deliberately shared: the title's step mark, the menu's pulse step
     // and the landing's gravity level.
-    case ScreenId::Title: return showTitleScreen(console_, mission_.gravityLevel);
-    case ScreenId::Menu: return showMissionMenu(console_, mission_.gravityLevel);
+    case ScreenId::Title: return showTitleScreen(console_, mission_.gravityOrStep);
+    case ScreenId::Menu: return showMissionMenu(console_, mission_.gravityOrStep);
     case ScreenId::Instructions: return showInstructions(console_);
     case ScreenId::ShareNotice: return showShareNotice(console_);
     case ScreenId::CashNotice: return showCashNotice(console_);

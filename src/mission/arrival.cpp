@@ -1,9 +1,9 @@
 #include "console/console.h"
 #include "console/single.h"
+#include "game/indented_lines.h"
 #include "game/mission_header.h"
 #include "game/palette.h"
 #include "mission/mission_state.h"
-#include "mission/report_line.h"
 #include "mission/stages.h"
 #include "pictures/pictures.h"
 
@@ -18,11 +18,6 @@ void openReport(Console& console) {
   console.setColor(white, black, magenta);
   drawMissionHeader(console);
   console.printLine();
-}
-
-void indented(Console& console, int blanks, std::string_view text) {
-  console.spaces(blanks);
-  console.printLine(text);
 }
 
 }  // namespace
@@ -48,10 +43,10 @@ ScreenId runArrival(Console& console, MissionState& m) {
   }
 
   console.setColor(lightCyan);
-  if (dead) indented(console, 10, "Life support inactive - you are dead");
+  if (dead) printIndented(console, 10, "Life support inactive - you are dead");
   if (late) {
-    indented(console, 10, "You took too long to get there, It was too late");
-    indented(console, 11, "for the medical supplies to be any help.");
+    printIndented(console, 10, "You took too long to get there, It was too late");
+    printIndented(console, 11, "for the medical supplies to be any help.");
   }
   return dead || late ? ScreenId::MissionEnd : ScreenId::Orbit;
 }
@@ -59,19 +54,19 @@ ScreenId runArrival(Console& console, MissionState& m) {
 ScreenId runDrift(Console& console, const MissionState& m) {
   openReport(console);
   console.setColor(lightCyan);
-  indented(console, 10, "Engines are non-functional");
+  printIndented(console, 10, "Engines are non-functional");
   console.setColor(yellow);
   console.printLine();
   drawPicture(console, ShipPicture);
   console.setColor(lightGreen);
   console.printLine();
-  indented(console, 22, "You are left drifting in space.");
+  printIndented(console, 22, "You are left drifting in space.");
   if (m.surplus > 20) {
-    indented(console, 16, "But luckily you get rescued a week later after");
-    indented(console, 16, "broadcasting an S.O.S. on your sub-space radio.");
+    printIndented(console, 16, "But luckily you get rescued a week later after");
+    printIndented(console, 16, "broadcasting an S.O.S. on your sub-space radio.");
   } else {
-    indented(console, 13, "Years later you are found frozen and fully preserved");
-    indented(console, 13, "as a solid block of ice.");
+    printIndented(console, 13, "Years later you are found frozen and fully preserved");
+    printIndented(console, 13, "as a solid block of ice.");
   }
   return ScreenId::MissionEnd;
 }

@@ -1,10 +1,10 @@
 #include "console/console.h"
 #include "console/single.h"
+#include "game/indented_lines.h"
 #include "game/mission_header.h"
 #include "game/palette.h"
 #include "game/waits.h"
 #include "mission/mission_state.h"
-#include "mission/report_line.h"
 #include "mission/stages.h"
 
 namespace nova {
@@ -29,11 +29,9 @@ void drawDistributionScreen(Console& console, const MissionState& m) {
   printNumberSentence(console, 10, "and a time limit of", m.timeLimit, "days");
   console.printLine();
   console.setColor(white);
-  console.spaces(26);
-  console.printLine("ENERGY DISTRIBUTION");
+  printIndented(console, 26, "ENERGY DISTRIBUTION");
   console.setColor(lightCyan);
-  console.spaces(26);
-  console.printLine("===================");
+  printIndented(console, 26, "===================");
 }
 
 // Takes the three amounts; false when the division breaks a rule (or cannot be stored)

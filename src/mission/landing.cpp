@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/single.h"
+#include "game/indented_lines.h"
 #include "game/palette.h"
 #include "mission/mission_state.h"
 #include "mission/stages.h"
@@ -48,30 +49,25 @@ bool takeLandingEnergy(Console& console, MissionState& m) {
   return m.boosters >= 0 && m.shields >= 0;
 }
 
-void outcomeLine(Console& console, int colour, int blanks, std::string_view text) {
-  console.setColor(colour);
-  console.spaces(blanks);
-  console.printLine(text);
-}
-
 }  // namespace
 
 ScreenId runOrbit(Console& console, MissionState& m) {
-  m.gravityLevel = toSingleChecked(floorOf(static_cast<Extended>(console.random(1)) * 15) + 1);
-  m.gravityLabel = gravityLabelOf(m.gravityLevel);
+  m.gravityOrStep = toSingleChecked(floorOf(static_cast<Extended>(console.random(1)) * 15) + 1);
+  m.gravityLabel = gravityLabelOf(m.gravityOrStep);
   m.atmosphereLevel = toSingleChecked(floorOf(static_cast<Extended>(console.random(0)) * 15) + 1);
   m.atmosphereLabel = atmosphereLabelOf(m.atmosphereLevel);
   while (!takeLandingEnergy(console, m)) {
   }
   console.clear();
   console.locate(3, 1);
-  if (m.boosters < static_cast<Extended>(8) * m.gravityLevel) return ScreenId::Crater;
+  if (m.boosters < static_cast<Extended>(8) * m.gravityOrStep) return ScreenId::Crater;
   if (m.shields <= static_cast<Extended>(8) * m.atmosphereLevel) return ScreenId::ShootingStar;
   return ScreenId::Landed;
 }
 
 ScreenId runCrater(Console& console, MissionState& /*mission*/) {
-  outcomeLine(console, lightGreen, 15, "You made a new crater on the planet.");
+  console.setColor(lightGreen);
+  printIndented(console, 15, "You made a new crater on the planet.");
   console.setColor(lightGrey);
   for (int i = 0; i < 4; ++i) console.printLine();
   drawPicture(console, CraterPicture);
@@ -80,7 +76,8 @@ ScreenId runCrater(Console& console, MissionState& /*mission*/) {
 }
 
 ScreenId runShootingStar(Console& console, MissionState& /*mission*/) {
-  outcomeLine(console, lightGreen, 15, "You made a wonderful shooting star");
+  console.setColor(lightGreen);
+  printIndented(console, 15, "You made a wonderful shooting star");
   console.setColor(yellow);
   console.printLine();
   drawPicture(console, ShootingStarPicture);
@@ -89,18 +86,22 @@ ScreenId runShootingStar(Console& console, MissionState& /*mission*/) {
 }
 
 ScreenId runLanded(Console& console, MissionState& m) {
-  outcomeLine(console, white, 27, "Landed successfully !!!");
+  console.setColor(white);
+  printIndented(console, 27, "Landed successfully !!!");
   drawPicture(console, LandedShipPicture);
   drawPicture(console, GroundLine);
-  outcomeLine(console, white, 32, "Well done !!");
+  console.setColor(white);
+  printIndented(console, 32, "Well done !!");
   console.printLine();
   const float left = toSingleChecked(static_cast<Extended>(m.surplus) - m.shields - m.boosters);
   if (left <= 20) {
-    outcomeLine(console, lightCyan, 13, "Pity you don't have enough energy to open the door !");
-    outcomeLine(console, lightCyan, 11, "But some of the inhabitants of the planet did manage to");
-    outcomeLine(console, lightCyan, 9, "get you out and took the supplies to where they were needed.");
+    console.setColor(lightCyan);
+    printIndented(console, 13, "Pity you don't have enough energy to open the door !");
+    printIndented(console, 11, "But some of the inhabitants of the planet did manage to");
+    printIndented(console, 9, "get you out and took the supplies to where they were needed.");
   } else {
-    outcomeLine(console, yellow, 15, "The supplies will now help the treat the sick");
+    console.setColor(yellow);
+    printIndented(console, 15, "The supplies will now help the treat the sick");
   }
   return ScreenId::MissionEnd;
 }

@@ -19,10 +19,11 @@ struct MissionState {
   float eventCount = 0;
   float eventTurn = 0;
   float eventKind = 0;
-  // Also the mission menu's pulse step and the title screen's step mark, which the flow
-  // passes in: whatever one of them leaves here is what the next finds, which decides the
-  // menu's first pulse colours.
-  float gravityLevel = 0;
+  // One store with three uses: the planet's gravity level (the landing sets it, 1 to 15), the
+  // title screen's step mark and the mission menu's pulse step (the flow passes it to them).
+  // Whatever one of them leaves here is what the next finds, which decides the menu's first
+  // pulse colours.
+  float gravityOrStep = 0;
   float atmosphereLevel = 0;
   std::string gravityLabel;
   std::string atmosphereLabel;

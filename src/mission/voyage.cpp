@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/single.h"
+#include "game/indented_lines.h"
 #include "game/mission_header.h"
 #include "game/palette.h"
 #include "game/waits.h"
@@ -19,6 +20,7 @@ static_assert(textOf(VoyageEvent::XRayDamage).name.size() == 27);
 
 constexpr float eventChance = 0.6f;
 
+// Every roll of the voyage: a fresh fraction of the random source, 0 <= r < 1.
 Extended nextFraction(Console& console) { return console.random(1); }
 
 void printEventLine(Console& console, VoyageEvent event) {
@@ -56,14 +58,13 @@ ScreenId runInFlight(Console& console, MissionState& m) {
   drawMissionHeader(console);
   console.printLine();
   console.setColor(lightMagenta);
-  console.spaces(30);
-  console.printLine("In-flight problems");
+  printIndented(console, 30, "In-flight problems");
   console.printLine();
 
   console.seedRandom(console.clock());
   m.eventCount = toSingleChecked(floorOf(nextFraction(console) * 9) + 7);
   for (m.eventTurn = 1; m.eventTurn <= m.eventCount; m.eventTurn = toSingleChecked(m.eventTurn + 1.0L)) {
-    if (console.random(1) <= eventChance) {
+    if (nextFraction(console) <= eventChance) {
       m.eventKind = toSingleChecked(floorOf(nextFraction(console) * 4) + 1);
       const auto event = static_cast<VoyageEvent>(static_cast<int>(m.eventKind));
       printEventLine(console, event);

@@ -170,7 +170,7 @@ std::unique_ptr<DeferredSpeaker> makeDeferredSpeaker(std::function<void()> ringB
 
 WaitResult OpenSpeakerOnFirstKey::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
   const std::size_t before = keys.size();
-  const WaitResult result = terminal_.wait(timeoutMicros, keys);
+  const WaitResult result = ForwardingTerminal::wait(timeoutMicros, keys);
   if (keys.size() > before) speaker_.openInBackground();
   return result;
 }

@@ -90,18 +90,14 @@ std::unique_ptr<DeferredSpeaker> makeDeferredSpeaker(std::function<void()> ringB
 // the first key arrives. Every tone the game plays answers a key, and a person takes far longer
 // between two keys than the opening takes, so the device is open by the first tone; a game left
 // at its first screen never loads the audio library.
-class OpenSpeakerOnFirstKey : public Terminal {
+class OpenSpeakerOnFirstKey : public ForwardingTerminal {
  public:
   OpenSpeakerOnFirstKey(Terminal& terminal, DeferredSpeaker& speaker)
-      : terminal_(terminal), speaker_(speaker) {}
+      : ForwardingTerminal(terminal), speaker_(speaker) {}
 
-  void present(const Screen& screen, CursorShape cursor) override { terminal_.present(screen, cursor); }
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
-  void bell() override { terminal_.bell(); }
-  void expect(KeyWait what) override { terminal_.expect(what); }
 
  private:
-  Terminal& terminal_;
   DeferredSpeaker& speaker_;
 };
 

@@ -83,12 +83,12 @@ std::int64_t ReplayClock::monotonicMicros() { return player_.take(StepKind::Mono
 void ReplayClock::sleepUntil(std::int64_t when) { player_.pace().until(when - player_.header().clockStart); }
 
 void ReplayTerminal::present(const Screen& screen, CursorShape cursor) {
-  view_.present(screen, cursor);
+  ForwardingTerminal::present(screen, cursor);
   player_.pace().shown(screen, cursor);
 }
 
 WaitResult ReplayTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
-  Pace& pace = player_.pace();
+  const Pace& pace = player_.pace();
   // Past the end of a recording cut short, a look for keys finds none: a wait that brought
   // keys is always written out at once, so the game saw none after the last step either. The
   // game then goes on to the screen it showed last, and stops at its next wait or reading.
@@ -101,8 +101,7 @@ WaitResult ReplayTerminal::wait(std::int64_t timeoutMicros, std::deque<std::stri
       return {step.endRequested, step.exitStatus};
     }
   }
-  const auto* live = dynamic_cast<const LivePace*>(&pace);
-  return {true, live != nullptr ? live->endStatus() : 0};
+  return {true, pace.endStatus()};
 }
 
 // ---- The recorded pace -----------------------------------------------------------------
@@ -151,8 +150,13 @@ constexpr std::uint64_t fnvPrime = 0x100000001b3ULL;
 void mix(std::uint64_t& hash, std::uint64_t byte) { hash = (hash ^ (byte & 0xff)) * fnvPrime; }
 }  // namespace
 
+Terminal& ScreenDigest::nowhere() {
+  static NoTerminal none;
+  return none;
+}
+
 void ScreenDigest::present(const Screen& screen, CursorShape cursor) {
-  if (next_ != nullptr) next_->present(screen, cursor);
+  ForwardingTerminal::present(screen, cursor);
   if (screen.version() == lastVersion_ && cursor == lastCursor_) return;
   lastVersion_ = screen.version();
   lastCursor_ = cursor;

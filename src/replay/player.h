@@ -34,6 +34,8 @@ class Pace {
   }
   // The viewer has ended the replay: the game is to end at its next key wait.
   virtual bool ended() const { return false; }
+  // The status that end comes with: 0, or what the viewer's terminal asked for (a signal).
+  virtual int endStatus() const { return 0; }
 };
 
 // The steps of a recording, handed out in order.
@@ -82,19 +84,17 @@ class ReplayClock : public Clock {
   Player& player_;
 };
 
-// Keys and end requests from the recording; the screens go to `view`.
-class ReplayTerminal : public Terminal {
+// Keys and end requests from the recording; the screens, the bell and what the game waits
+// for go to `view`.
+class ReplayTerminal : public ForwardingTerminal {
  public:
-  ReplayTerminal(Player& player, Terminal& view) : player_(player), view_(view) {}
+  ReplayTerminal(Player& player, Terminal& view) : ForwardingTerminal(view), player_(player) {}
 
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
-  void bell() override { view_.bell(); }
-  void expect(KeyWait what) override { view_.expect(what); }
 
  private:
   Player& player_;
-  Terminal& view_;
 };
 
 // The recorded pace on a real terminal and clock: each answer waits for its time (divided by
@@ -110,8 +110,7 @@ class LivePace : public Pace {
     cursor_ = cursor;
   }
   bool ended() const override { return ended_; }
-  // The status the replay ends with when the viewer's terminal asked for the end (a signal).
-  int endStatus() const { return endStatus_; }
+  int endStatus() const override { return endStatus_; }
   // The real monotonic time at which the recording's `micros` is shown.
   std::int64_t realMicros(std::int64_t micros) const;
   double speed() const { return speed_; }
@@ -149,19 +148,14 @@ class LiveSpeaker : public Speaker {
 
 // A view of the screens shown: how many there were, one digest of them all in order (their
 // cells, colours, border and cursor), and the last one. Presents that change nothing are
-// not counted; `next`, when given, is shown every screen too.
-class ScreenDigest : public Terminal {
+// not counted. Every call goes on to `next` too.
+class ScreenDigest : public ForwardingTerminal {
  public:
-  explicit ScreenDigest(Terminal* next = nullptr) : next_(next) {}
+  explicit ScreenDigest(Terminal& next) : ForwardingTerminal(next) {}
+  // With nothing behind it: the digest is the whole view.
+  ScreenDigest() : ForwardingTerminal(nowhere()) {}
 
   void present(const Screen& screen, CursorShape cursor) override;
-  WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }
-  void bell() override {
-    if (next_ != nullptr) next_->bell();
-  }
-  void expect(KeyWait what) override {
-    if (next_ != nullptr) next_->expect(what);
-  }
 
   std::uint64_t screens() const { return screens_; }
   std::string digest() const;  // 16 hex digits
@@ -169,7 +163,8 @@ class ScreenDigest : public Terminal {
   CursorShape lastCursor() const { return lastCursor_; }
 
  private:
-  Terminal* next_;
+  static Terminal& nowhere();
+
   std::uint64_t hash_ = 0xcbf29ce484222325ULL;
   std::uint64_t screens_ = 0;
   Screen last_;

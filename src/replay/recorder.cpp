@@ -57,7 +57,7 @@ void Recorder::flush() {
       stopped_ = "the recording reached the " + std::to_string(maxRecordingBytes >> 20) +
                  " MiB a recording may be, and stopped there";
     } else if (!output_(bytes)) {
-      if (stopped_.empty()) stopped_ = "the recording could not be written on";
+      stopped_ = "the recording could not be written on";
     } else {
       written_ += bytes.size();
     }
@@ -100,7 +100,7 @@ std::int64_t RecordingClock::monotonicMicros() {
 
 RecordingTerminal::RecordingTerminal(Terminal& terminal, Recorder& recorder, WindowSize windowSize,
                                      std::pair<int, int> startSize)
-    : terminal_(terminal),
+    : ForwardingTerminal(terminal),
       recorder_(recorder),
       windowSize_(std::move(windowSize)),
       size_(std::move(startSize)) {}
@@ -109,7 +109,7 @@ WaitResult RecordingTerminal::wait(std::int64_t timeoutMicros, std::deque<std::s
   // Everything so far goes out before the game may sleep: that is when a signal finds it.
   if (timeoutMicros != 0) recorder_.flushBeforeWait();
   const std::size_t from = keys.size();
-  const WaitResult result = terminal_.wait(timeoutMicros, keys);
+  const WaitResult result = ForwardingTerminal::wait(timeoutMicros, keys);
   recorder_.wait(result, keys, from);
   if (timeoutMicros != 0 && windowSize_) {
     if (const auto size = windowSize_(); size && *size != size_) {

@@ -79,7 +79,6 @@ class Recorder {
   // Why the recording stopped before the game did (the output failed, or the recording
   // reached maxRecordingBytes); empty while it goes on.
   const std::string& stopped() const { return stopped_; }
-  void noteProblem(std::string why) { stopped_ = std::move(why); }
   std::uint64_t steps() const { return encoder_.steps(); }
   std::uint64_t bytesWritten() const { return written_; }
 
@@ -120,7 +119,7 @@ class RecordingClock : public Clock {
 
 // The terminal, recorded: the keys each wait brought and an end request; and, where
 // `windowSize` tells it, the window's size whenever it has changed after a wait.
-class RecordingTerminal : public Terminal {
+class RecordingTerminal : public ForwardingTerminal {
  public:
   using WindowSize = std::function<std::optional<std::pair<int, int>>()>;  // columns, rows
   RecordingTerminal(Terminal& terminal, Recorder& recorder, WindowSize windowSize = {},
@@ -128,17 +127,15 @@ class RecordingTerminal : public Terminal {
 
   void present(const Screen& screen, CursorShape cursor) override {
     recorder_.prepareEnding();
-    terminal_.present(screen, cursor);
+    ForwardingTerminal::present(screen, cursor);
   }
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
   void bell() override {
     recorder_.prepareEnding();
-    terminal_.bell();
+    ForwardingTerminal::bell();
   }
-  void expect(KeyWait what) override { terminal_.expect(what); }
 
  private:
-  Terminal& terminal_;
   Recorder& recorder_;
   WindowSize windowSize_;
   std::pair<int, int> size_;

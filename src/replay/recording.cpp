@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+
+#include "replay/recording_header.h"
 
 namespace nova::replay {
 
@@ -27,10 +25,7 @@ constexpr unsigned windowCode = 0xc4;     // varint columns, varint rows
 constexpr unsigned endCode = 0xc5;        // varint status
 
 constexpr std::int32_t hundredthsPerDay = 8'640'000;
-constexpr std::int64_t maxMonotonic = std::int64_t{1} << 62;
 constexpr std::int64_t maxMillis = std::int64_t{1} << 50;
-constexpr int maxWindowSide = 65535;
-constexpr std::size_t maxHeaderBytes = 4096;
 
 void putVarint(std::string& out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -53,85 +48,6 @@ void putKeys(std::string& out, const std::deque<std::string>& keys, std::size_t 
   }
 }
 
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text.substr(0, 40)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte < 127) {
-      out += c;
-    } else {
-      std::array<char, 8> escaped{};
-      std::snprintf(escaped.data(), escaped.size(), "\\x%02x", byte);
-      out += escaped.data();
-    }
-  }
-  return out + (text.size() > 40 ? "...\"" : "\"");
-}
-
-std::optional<std::int64_t> number(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
-// How a format version, written as a whole number of any length, compares with the one this
-// game reads: below (-1), equal (0) or above (1); nothing when it is not a whole number.
-std::optional<int> compareToFormatVersion(std::string_view text) {
-  const bool negative = text.starts_with('-');
-  std::string_view digits = text.substr(negative ? 1 : 0);
-  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
-  if (digits.empty()) return -1;  // zero
-  if (negative) return -1;
-  const std::string ours = std::to_string(formatVersion);
-  if (digits.size() != ours.size()) return digits.size() < ours.size() ? -1 : 1;
-  const int order = digits.compare(ours);
-  return order < 0 ? -1 : order > 0 ? 1 : 0;
-}
-
-struct HeaderLines {
-  bool game = false;
-  bool window = false;
-  bool clock = false;
-};
-
-// One "name value" line of the header into `header`; false, with `problem`, when it is corrupt.
-bool readHeaderLine(std::string_view line, Header& header, HeaderLines& seen, std::string& problem) {
-  const std::size_t space = line.find(' ');
-  const std::string_view name = line.substr(0, space);
-  const std::string_view value =
-      space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-  if (name == "game") {
-    header.game = std::string(value);
-    seen.game = true;
-  } else if (name == "window") {
-    const std::size_t x = value.find('x');
-    const auto cols = number(value.substr(0, x));
-    const auto rows = x == std::string_view::npos ? std::nullopt : number(value.substr(x + 1));
-    if (!cols || !rows || *cols < 0 || *rows < 0 || *cols > maxWindowSide || *rows > maxWindowSide) {
-      problem = "corrupt header: the window " + quoted(value) + " is not COLUMNSxROWS";
-      return false;
-    }
-    header.cols = static_cast<int>(*cols);
-    header.rows = static_cast<int>(*rows);
-    seen.window = true;
-  } else if (name == "clock") {
-    const auto clock = number(value);
-    if (!clock || *clock < 0 || *clock > maxMonotonic) {
-      problem = "corrupt header: the clock " + quoted(value) + " is not a time in microseconds";
-      return false;
-    }
-    header.clockStart = *clock;
-    seen.clock = true;
-  } else if (name == "started") {
-    const auto started = number(value);
-    if (started && *started > 0) header.started = *started;
-  }
-  // Other lines are notes a later version of this format may add; they change nothing here.
-  return true;
-}
-
 }  // namespace
 
 std::string_view describe(StepKind kind) {
@@ -147,15 +63,7 @@ std::string_view describe(StepKind kind) {
 
 // ---- Encoder ---------------------------------------------------------------------------
 
-Encoder::Encoder(const Header& header) : lastMonotonic_(header.clockStart) {
-  bytes_ += formatName;
-  bytes_ += ' ' + std::to_string(formatVersion) + '\n';
-  bytes_ += "game " + header.game + '\n';
-  bytes_ += "window " + std::to_string(header.cols) + 'x' + std::to_string(header.rows) + '\n';
-  bytes_ += "clock " + std::to_string(header.clockStart) + '\n';
-  if (header.started > 0) bytes_ += "started " + std::to_string(header.started) + '\n';
-  bytes_ += '\n';
-}
+Encoder::Encoder(const Header& header) : bytes_(headerText(header)), lastMonotonic_(header.clockStart) {}
 
 void Encoder::timeOfDay(std::int32_t hundredths) {
   const std::int64_t change = std::int64_t{hundredths} - lastTimeOfDay_;
@@ -235,53 +143,10 @@ void Encoder::end(int status) {
 
 std::optional<Reader> Reader::open(std::string_view bytes, std::string& problem) {
   Reader reader(bytes);
-  Header& fields = reader.header_;
-  if (bytes.empty()) {
-    problem = "empty: not a recording";
-    return std::nullopt;
-  }
-  const std::size_t headerEnd = bytes.substr(0, maxHeaderBytes).find("\n\n");
-  const std::size_t firstLineEnd = bytes.find('\n');
-  const std::string_view first = bytes.substr(0, firstLineEnd == std::string_view::npos ? 40 : firstLineEnd);
-  if (first.substr(0, formatName.size() + 1) != std::string(formatName) + ' ') {
-    problem = "not a recording: it begins " + quoted(first) + ", not \"" + std::string(formatName) + "\"";
-    return std::nullopt;
-  }
-  const std::string_view versionText = first.substr(formatName.size() + 1);
-  const auto versionOrder = compareToFormatVersion(versionText);
-  if (!versionOrder) {
-    problem = "not a recording: the format version " + quoted(versionText) + " is not a number";
-    return std::nullopt;
-  }
-  if (*versionOrder != 0) {
-    const std::string shown = quoted(versionText);
-    const std::string ours = std::to_string(formatVersion);
-    problem = "recorded in format version " + shown.substr(1, shown.size() - 2) +
-              (*versionOrder > 0 ? ", newer than the version " + ours + " this game reads"
-                                 : ", which this game does not read: it reads version " + ours);
-    return std::nullopt;
-  }
-  if (headerEnd == std::string_view::npos) {
-    problem = "truncated or corrupt header: no empty line ends it within its first " +
-              std::to_string(maxHeaderBytes) + " bytes";
-    return std::nullopt;
-  }
-  fields.version = formatVersion;
-  HeaderLines seen;
-  std::string_view rest = bytes.substr(firstLineEnd + 1, headerEnd - firstLineEnd);
-  while (!rest.empty()) {
-    const std::size_t lineEnd = rest.find('\n');
-    const std::string_view line = rest.substr(0, lineEnd);
-    rest.remove_prefix(lineEnd + 1);
-    if (!readHeaderLine(line, fields, seen, problem)) return std::nullopt;
-  }
-  const char* missing = !seen.game ? "game" : !seen.window ? "window" : !seen.clock ? "clock" : nullptr;
-  if (missing != nullptr) {
-    problem = std::string("corrupt header: it has no \"") + missing + "\" line";
-    return std::nullopt;
-  }
-  reader.at_ = headerEnd + 2;
-  reader.lastMonotonic_ = fields.clockStart;
+  const auto stepsStart = readHeader(bytes, reader.header_, problem);
+  if (!stepsStart) return std::nullopt;
+  reader.at_ = *stepsStart;
+  reader.lastMonotonic_ = reader.header_.clockStart;
   return reader;
 }
 
@@ -312,14 +177,16 @@ std::optional<std::int64_t> Reader::signedVarint(const char* what) {
   return static_cast<std::int64_t>(*u >> 1) ^ -static_cast<std::int64_t>(*u & 1);
 }
 
+bool Reader::advanceWaits(std::uint64_t millis) {
+  if (millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_))
+    return fail("corrupt: a key wait " + std::to_string(millis) + " ms after the one before");
+  lastWaitMillis_ += static_cast<std::int64_t>(millis);
+  return true;
+}
+
 std::optional<Step> Reader::waitStep(Step step, bool withEnd) {
   const auto millis = varint("the time of a key wait");
-  if (!millis) return std::nullopt;
-  if (*millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_)) {
-    fail("corrupt: a key wait " + std::to_string(*millis) + " ms after the one before");
-    return std::nullopt;
-  }
-  lastWaitMillis_ += static_cast<std::int64_t>(*millis);
+  if (!millis || !advanceWaits(*millis)) return std::nullopt;
   step.atMillis = lastWaitMillis_;
   if (withEnd) {
     const auto status = varint("an exit status");
@@ -355,18 +222,16 @@ std::optional<Step> Reader::waitStep(Step step, bool withEnd) {
 }
 
 std::optional<Step> Reader::timeOfDayStep(unsigned code) {
-  std::int64_t change = code - timeOfDayShort;
-  if (code == timeOfDayLong) {
-    const auto v = signedVarint("a clock reading");
-    if (!v) return std::nullopt;
-    change = *v;
-  }
-  if (change < -hundredthsPerDay || change >= hundredthsPerDay || lastTimeOfDay_ + change < 0 ||
-      lastTimeOfDay_ + change >= hundredthsPerDay) {
+  // The change in the code itself, or in the number after the long code.
+  const auto change = code == timeOfDayLong ? signedVarint("a clock reading")
+                                            : std::optional<std::int64_t>(code - timeOfDayShort);
+  if (!change) return std::nullopt;
+  if (*change < -hundredthsPerDay || *change >= hundredthsPerDay || lastTimeOfDay_ + *change < 0 ||
+      lastTimeOfDay_ + *change >= hundredthsPerDay) {
     fail("corrupt: a clock reading outside the day");
     return std::nullopt;
   }
-  lastTimeOfDay_ = static_cast<std::int32_t>(lastTimeOfDay_ + change);
+  lastTimeOfDay_ = static_cast<std::int32_t>(lastTimeOfDay_ + *change);
   Step step;
   step.kind = StepKind::TimeOfDay;
   step.value = lastTimeOfDay_;
@@ -374,17 +239,9 @@ std::optional<Step> Reader::timeOfDayStep(unsigned code) {
 }
 
 std::optional<Step> Reader::quietWaitStep(unsigned code) {
-  std::uint64_t millis = code - waitShort;
-  if (code == waitLong) {
-    const auto v = varint("the time of a key wait");
-    if (!v) return std::nullopt;
-    millis = *v;
-  }
-  if (millis > static_cast<std::uint64_t>(maxMillis - lastWaitMillis_)) {
-    fail("corrupt: a key wait " + std::to_string(millis) + " ms after the one before");
-    return std::nullopt;
-  }
-  lastWaitMillis_ += static_cast<std::int64_t>(millis);
+  const auto millis =
+      code == waitLong ? varint("the time of a key wait") : std::optional<std::uint64_t>(code - waitShort);
+  if (!millis || !advanceWaits(*millis)) return std::nullopt;
   Step step;
   step.kind = StepKind::Wait;
   step.atMillis = lastWaitMillis_;
@@ -462,10 +319,6 @@ std::string validate(std::string_view bytes) {
   while (reader->next()) {
   }
   return reader->problem();
-}
-
-bool looksLikeRecording(std::string_view firstBytes) {
-  return firstBytes.starts_with(formatName) && firstBytes.substr(formatName.size()).starts_with(' ');
 }
 
 }  // namespace nova::replay

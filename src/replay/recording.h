@@ -19,6 +19,10 @@ inline constexpr std::string_view formatName = "novacaduceus-recording";
 inline constexpr int formatVersion = 1;
 // A recording is read whole before the game starts; nothing longer is taken.
 inline constexpr std::size_t maxRecordingBytes = 64u << 20;
+// The monotonic clock's readings, in microseconds, go no further.
+inline constexpr std::int64_t maxMonotonic = std::int64_t{1} << 62;
+// Nor a window's side, in cells.
+inline constexpr int maxWindowSide = 65535;
 // What one wait may hand over, and how long one key text may be.
 inline constexpr std::size_t maxKeysPerWait = 8192;
 inline constexpr std::size_t maxKeyLength = 4;
@@ -109,6 +113,9 @@ class Reader {
   bool fail(const std::string& what);
   std::optional<std::uint64_t> varint(const char* what);
   std::optional<std::int64_t> signedVarint(const char* what);
+  // Moves the time of the key waits on by `millis`; false, with the problem noted, when that
+  // goes past the longest recording.
+  bool advanceWaits(std::uint64_t millis);
   std::optional<Step> waitStep(Step step, bool withEnd);
   std::optional<Step> timeOfDayStep(unsigned code);
   std::optional<Step> quietWaitStep(unsigned code);

@@ -89,10 +89,10 @@ const std::vector<std::string> instructionsScreen{
 TEST(MissionMenu, ShowsTheShipOnTheGroundAndTheChoices) {
   Headless h;
   MissionState mission;
-  mission.gravityLevel = 1;
+  mission.gravityOrStep = 1;
   auto film = startFilm(h);
   typeAtFrame(h, film, 1, {"n"});
-  showMissionMenu(h.console, mission.gravityLevel);
+  showMissionMenu(h.console, mission.gravityOrStep);
   const Screen& menu = film->frames.at(0);
   EXPECT_TRUE(screenMatches(menu, menuScreen));
   EXPECT_TRUE(foregroundsMatch(menu, menuColours));
@@ -124,10 +124,10 @@ TEST(MissionMenu, PromptPulsesFromWhateverTheSharedStepHoldsOnEntry) {
     SCOPED_TRACE(c.entry);
     Headless h;
     MissionState mission;
-    mission.gravityLevel = c.pulseStep;
+    mission.gravityOrStep = c.pulseStep;
     auto film = startFilm(h);
     typeAtFrame(h, film, c.colours.size(), {"n"});
-    ASSERT_EQ(showMissionMenu(h.console, mission.gravityLevel), ScreenId::Distribution);
+    ASSERT_EQ(showMissionMenu(h.console, mission.gravityOrStep), ScreenId::Distribution);
     std::string shown;
     for (std::size_t i = 0; i < c.colours.size(); ++i) {
       const Screen& frame = film->frames.at(i);
@@ -142,10 +142,10 @@ TEST(MissionMenu, AfterTheTitleThePulseStartsFromTheTitlesLastStepMark) {
   Headless h;
   MissionState mission;
   h.terminal.type({"s"});
-  ASSERT_EQ(showTitleScreen(h.console, mission.gravityLevel), ScreenId::Menu);
+  ASSERT_EQ(showTitleScreen(h.console, mission.gravityOrStep), ScreenId::Menu);
   auto film = startFilm(h);
   typeAtFrame(h, film, 8, {"n"});
-  showMissionMenu(h.console, mission.gravityLevel);
+  showMissionMenu(h.console, mission.gravityOrStep);
   std::string shown;
   for (std::size_t i = 0; i < 8; ++i) shown += foregroundRun(film->frames.at(i), 5, 30, 1);
   EXPECT_EQ(shown, "fff7887f");
@@ -156,7 +156,7 @@ TEST(MissionMenu, OnlyThePromptIsRedrawnWhileItPulses) {
   MissionState mission;
   auto film = startFilm(h);
   typeAtFrame(h, film, 12, {"n"});
-  showMissionMenu(h.console, mission.gravityLevel);
+  showMissionMenu(h.console, mission.gravityOrStep);
   const Screen& first = film->frames.at(0);
   for (std::size_t i = 1; i < 12; ++i) {
     const Screen& frame = film->frames.at(i);
@@ -175,7 +175,7 @@ TEST(MissionMenu, KeysTypedAheadAreReadOnePerStepAndEachClicks) {
   MissionState mission;
   auto film = startFilm(h);
   h.terminal.type({"x", extendedKey(keys::scan::f1), "\r", "y", "n"});
-  EXPECT_EQ(showMissionMenu(h.console, mission.gravityLevel), ScreenId::Instructions);
+  EXPECT_EQ(showMissionMenu(h.console, mission.gravityOrStep), ScreenId::Instructions);
   EXPECT_EQ(h.clicks(), 4);
   EXPECT_EQ(film->frames.size(), 4u);  // one step for each key up to Y
   // The N behind the Y is still waiting: the instructions page takes it at once.

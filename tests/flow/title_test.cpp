@@ -72,7 +72,7 @@ TEST(TitleScreen, FirstStepShowsTheFixedElementsAndTheEndOfTheLastSeparator) {
   MissionState mission;
   auto film = startFilm(h);
   typeAtFrame(h, film, 1, {"s"});
-  showTitleScreen(h.console, mission.gravityLevel);
+  showTitleScreen(h.console, mission.gravityOrStep);
   const Screen& first = film->frames.at(0);
 
   EXPECT_TRUE(screenMatches(first, titleFirstStep));
@@ -130,7 +130,7 @@ TEST(TitleScreen, CreditsLineMovesOneCellPerStepThroughItsWindows) {
   MissionState mission;
   auto film = startFilm(h);
   typeAtFrame(h, film, 506, {"S"});
-  ASSERT_EQ(showTitleScreen(h.console, mission.gravityLevel), ScreenId::Menu);
+  ASSERT_EQ(showTitleScreen(h.console, mission.gravityOrStep), ScreenId::Menu);
   for (const WindowsCase& c : cases) {
     SCOPED_TRACE("after " + std::to_string(c.steps) + " steps");
     const Screen& shown = film->frames.at(c.steps);
@@ -175,7 +175,7 @@ TEST(TitleScreen, QuitQuestionStandsUntilNThenTheLineGoesOnWithoutSkippingOrRepe
   // S, s, F1 and a second Esc while the question stands change nothing; N resumes; S ends.
   typeAtFrame(h, film, 100, {esc, "s", "S", extendedKey(keys::scan::f1), esc, "n"});
   typeAtFrame(h, film, 120, {"s"});
-  ASSERT_EQ(showTitleScreen(h.console, mission.gravityLevel), ScreenId::Menu);
+  ASSERT_EQ(showTitleScreen(h.console, mission.gravityOrStep), ScreenId::Menu);
   ASSERT_GE(film->frames.size(), 120u);
 
   const std::string question = " Really Quit? (Y/N) ";
@@ -223,7 +223,7 @@ TEST(TitleScreen, KeysTypedAtTheQuestionAreTakenWithoutAPauseAndNResumesWithinAS
   h.terminal.typeAt(1.0, {esc});
   h.terminal.typeAt(burstAt, keysOf("xzabcdn"));
   h.terminal.typeAt(6.0, {"s"});
-  ASSERT_EQ(showTitleScreen(h.console, mission.gravityLevel), ScreenId::Menu);
+  ASSERT_EQ(showTitleScreen(h.console, mission.gravityOrStep), ScreenId::Menu);
   EXPECT_GE(askedAt, 1.0);
   EXPECT_LT(askedAt, 1.2);
   EXPECT_GE(goneAt, burstAt);
@@ -235,7 +235,7 @@ TEST(TitleScreen, YesAtTheQuestionLeavesACleanedScreenInWhiteOnBlack) {
     Headless h;
     MissionState mission;
     h.terminal.type({"x", esc, "q", yes});
-    EXPECT_EQ(showTitleScreen(h.console, mission.gravityLevel), ScreenId::ProgramEnd);
+    EXPECT_EQ(showTitleScreen(h.console, mission.gravityOrStep), ScreenId::ProgramEnd);
     EXPECT_TRUE(screenMatches(h.console.screen(), {}));
     EXPECT_EQ(h.console.screen().foreground(), 15);
     EXPECT_EQ(h.console.screen().background(), 0);
@@ -252,9 +252,9 @@ TEST(TitleScreen, StepMarkIsTheClockReadingAtTheStartOfTheLastWait) {
   MissionState mission;
   auto film = startFilm(h);
   typeAtFrame(h, film, 3, {"s"});
-  showTitleScreen(h.console, mission.gravityLevel);
+  showTitleScreen(h.console, mission.gravityOrStep);
   // Steps start at 43200.00, .13 and .26: the first reading at least 0.125 s on.
-  EXPECT_EQ(mission.gravityLevel, 43200.26f);
+  EXPECT_EQ(mission.gravityOrStep, 43200.26f);
 }
 
 TEST(TitleScreen, StepsKeepTheirPaceAcrossMidnight) {
@@ -269,7 +269,7 @@ TEST(TitleScreen, StepsKeepTheirPaceAcrossMidnight) {
     }
   });
   h.terminal.typeWhen([&](const Screen&) { return stepTimes.size() >= 20; }, {"s"});
-  showTitleScreen(h.console, mission.gravityLevel);
+  showTitleScreen(h.console, mission.gravityOrStep);
   ASSERT_EQ(stepTimes.size(), 20u);
   for (std::size_t i = 1; i < stepTimes.size(); ++i) {
     SCOPED_TRACE("step " + std::to_string(i));

@@ -48,7 +48,7 @@ TEST(TypeAhead, KeyPressedOnceABurstOrAPasteHasDrainedActsSoonAfter) {
       h.terminal.typeAt(pastedAt, paste);
       const double pressedAt = pastedAt + drainedAfter;
       h.terminal.typeAt(pressedAt, {c.key});
-      EXPECT_EQ(c.show(h.console, mission.gravityLevel), c.next);
+      EXPECT_EQ(c.show(h.console, mission.gravityOrStep), c.next);
       EXPECT_LE(h.clock.elapsedSeconds() - pressedAt, actsWithin);
       EXPECT_EQ(h.terminal.bells(), refused(pasted)) << "each key that finds the store full rings the bell";
     }
@@ -95,7 +95,7 @@ TEST(TypeAhead, PasteIntoAnEntryFillsItAndWhatIsLeftDrainsQuickly) {
   // in a moment: the menu meets the Esc typed after it soon.
   const double pressed = h.clock.elapsedSeconds() + drainedAfter;
   h.terminal.typeAt(pressed, {"\x1b"});
-  EXPECT_EQ(showMissionMenu(h.console, mission.gravityLevel), ScreenId::Farewell);
+  EXPECT_EQ(showMissionMenu(h.console, mission.gravityOrStep), ScreenId::Farewell);
   EXPECT_LE(h.clock.elapsedSeconds() - pressed, actsWithin);
 }
 

@@ -29,7 +29,7 @@ TEST(Missions, LandedWithTheDoorOpen) {
   EXPECT_EQ(m.play(), ScreenId::Menu);
   EXPECT_EQ(m.path, (std::vector<ScreenId>{ScreenId::Distribution, ScreenId::InFlight, ScreenId::Arrival,
                                            ScreenId::Orbit, ScreenId::Landed, ScreenId::MissionEnd}));
-  EXPECT_EQ(m.flow.mission().gravityLevel, 12);
+  EXPECT_EQ(m.flow.mission().gravityOrStep, 12);
   EXPECT_TRUE(screenMatches(m.screen(), {
       "",
       "",

@@ -333,7 +333,7 @@ TEST(Landing, LevelsAndLabels) {
     SCOPED_TRACE(c.level);
     Orbit o(c.level, 500);
     o.run({{"0", "0"}});
-    EXPECT_EQ(o.m.gravityLevel, c.level);
+    EXPECT_EQ(o.m.gravityOrStep, c.level);
     EXPECT_EQ(o.m.atmosphereLevel, c.level) << "the atmosphere repeats the gravity's draw";
     EXPECT_EQ(o.m.gravityLabel, c.gravity);
     EXPECT_EQ(o.m.atmosphereLabel, c.atmosphere);

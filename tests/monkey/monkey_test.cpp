@@ -195,7 +195,7 @@ TEST(SensibleAnswers, LandingsPassTheRulesAndMeetTheirAimWhenTheSurplusAllows) {
     for (int level : {1, 6, 15}) {
       MissionState m;
       m.surplus = static_cast<float>(surplus);
-      m.gravityLevel = static_cast<float>(level);
+      m.gravityOrStep = static_cast<float>(level);
       m.atmosphereLevel = static_cast<float>(16 - level);
       const int gravity = 8 * level, atmosphere = 8 * (16 - level);
       for (LandingAim aim : {LandingAim::Land, LandingAim::Crater, LandingAim::ShootingStar}) {

@@ -73,7 +73,7 @@ std::optional<std::string> outcomeProblem(ScreenId from, ScreenId to, const Miss
       if (!(m.boosters >= 0 && m.shields >= 0 && static_cast<Extended>(m.boosters) + m.shields <= m.surplus)) {
         return "a landing split that breaks the rules went on to land";
       }
-      const ScreenId due = m.boosters < 8 * static_cast<Extended>(m.gravityLevel)    ? Crater
+      const ScreenId due = m.boosters < 8 * static_cast<Extended>(m.gravityOrStep)    ? Crater
                            : m.shields <= 8 * static_cast<Extended>(m.atmosphereLevel) ? ShootingStar
                                                                                         : Landed;
       return unless(to == due, "the landing's outcome does not follow boosters and heat shield");

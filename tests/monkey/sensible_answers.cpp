@@ -71,7 +71,7 @@ std::array<int, 3> divisionFor(const MissionState& m, VoyageAim aim, std::mt1993
 
 std::array<int, 2> landingFor(const MissionState& m, LandingAim aim, std::mt19937_64& rng) {
   const int surplus = std::max(0, static_cast<int>(std::floor(m.surplus)));
-  const int gravity = 8 * static_cast<int>(m.gravityLevel);
+  const int gravity = 8 * static_cast<int>(m.gravityOrStep);
   const int atmosphere = 8 * static_cast<int>(m.atmosphereLevel);
   if (aim == LandingAim::Land && gravity + atmosphere + 1 <= surplus) {
     const int spare = surplus - gravity - atmosphere - 1;

@@ -17,25 +17,15 @@ namespace nova::replay {
 namespace {
 
 // A terminal passed through that notes every Terminal::expect.
-struct Said : Terminal {
-  explicit Said(Terminal* next = nullptr) : next(next) {}
-  void present(const Screen& s, CursorShape c) override {
-    if (next != nullptr) next->present(s, c);
-  }
-  WaitResult wait(std::int64_t t, std::deque<std::string>& k) override {
-    return next != nullptr ? next->wait(t, k) : WaitResult{};
-  }
-  void bell() override {
-    if (next != nullptr) next->bell();
-  }
+struct Said : ForwardingTerminal {
+  explicit Said(Terminal& next) : ForwardingTerminal(next) {}
   void expect(KeyWait what) override { said.push_back(what); }
-  Terminal* next;
   std::vector<KeyWait> said;
 };
 
 TEST(PassThrough, WhatTheGameWaitsForPassesTheRecordingAndTheReplay) {
   test::Headless h;
-  Said recordedSaid(&h.terminal);
+  Said recordedSaid(h.terminal);
   std::string bytes;
   Recorder recorder(
       Header{},
@@ -65,8 +55,9 @@ TEST(PassThrough, WhatTheGameWaitsForPassesTheRecordingAndTheReplay) {
   }
 
   Player player(bytes);
-  Said replayedSaid;
-  ScreenDigest digest(&replayedSaid);
+  NoTerminal nothing;
+  Said replayedSaid(nothing);
+  ScreenDigest digest(replayedSaid);
   ReplayTerminal replayTerminal(player, digest);
   ReplayClock replayClock(player);
   test::RecordingSpeaker speaker;

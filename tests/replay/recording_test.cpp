@@ -55,7 +55,8 @@ struct Recorded {
 Recorded recordGame(const std::vector<std::string>& entries, std::int64_t startOfDay = 12LL * 3600 * 1000000) {
   test::Headless h(startOfDay);
   Recorded out;
-  ScreenDigest digest(&h.terminal);
+  // The headless terminal's waits move the virtual clock: the digest passes them on to it.
+  ScreenDigest digest(h.terminal);
   Header header;
   header.game = "test";
   Recorder recorder(
@@ -66,17 +67,7 @@ Recorded recordGame(const std::vector<std::string>& entries, std::int64_t startO
       },
       h.clock);
   RecordingClock clock(h.clock, recorder);
-  // The headless terminal's waits move the virtual clock: they must go through it.
-  struct Waits : Terminal {
-    Terminal& view;
-    Terminal& keys;
-    Waits(Terminal& v, Terminal& k) : view(v), keys(k) {}
-    void present(const Screen& s, CursorShape c) override { view.present(s, c); }
-    WaitResult wait(std::int64_t t, std::deque<std::string>& k) override { return keys.wait(t, k); }
-    void bell() override { keys.bell(); }
-    void expect(KeyWait what) override { view.expect(what); }
-  } doors(digest, h.terminal);
-  RecordingTerminal recorded(doors, recorder);
+  RecordingTerminal recorded(digest, recorder);
   Console console(recorded, clock, h.speaker);
   ScreenFlow flow(console);
   h.terminal.typeWhenShown("Press 'S' to", {"s"});
@@ -204,6 +195,12 @@ TEST(Recording, MalformedFilesAreToldInOneLine) {
       {header() + "\xc5\x00\x40"s, "step 2: corrupt: data after the end of the game"},
       {header() + "\xc1\xd1\x0f"s, "step 1: corrupt: a reading of the tone clock out of range"},
       {header() + "\xc4\x80\x80\x08\x19"s, "step 1: corrupt: a window of 131072x25"},
+      // Key waits, quiet or with keys, go no further than 2^50 ms into the recording.
+      {header() + "\xbf\x81\x80\x80\x80\x80\x80\x80\x02"s,
+       "step 1: corrupt: a key wait 1125899906842625 ms after the one before"},
+      {header() + "\xbf\x80\x80\x80\x80\x80\x80\x80\x02\x41"s, "step 2: corrupt: a key wait 1 ms after the one before"},
+      {header() + "\xc2\x81\x80\x80\x80\x80\x80\x80\x02\x01\x01" "a"s,
+       "step 1: corrupt: a key wait 1125899906842625 ms after the one before"},
   };
   for (const auto& c : cases) {
     const std::string problem = validate(c.bytes);
@@ -271,23 +268,19 @@ TEST(Recording, TheEndPreparedForASignalHandlerMakesAWholeRecording) {
   RecordingClock clock(h.clock, recorder);
   struct Blocked {};
   // The terminal the game blocks in: at the first entry, the handler's turn.
-  struct Stalling : Terminal {
-    test::Headless& h;
+  struct Stalling : ForwardingTerminal {
     Recorder& recorder;
     std::string ended;
-    Stalling(test::Headless& headless, Recorder& r) : h(headless), recorder(r) {}
+    Stalling(Terminal& next, Recorder& r) : ForwardingTerminal(next), recorder(r) {}
     void present(const Screen& s, CursorShape c) override {
-      h.terminal.present(s, c);
+      ForwardingTerminal::present(s, c);
       if (screenText(s).find("To Engines ?") == std::string::npos) return;
       Recorder::Ending ending;
       if (!recorder.endingFor(128 + 15, ending)) return;
       ended.assign(ending.bytes, ending.length).append(ending.tail.data(), ending.tailLength);
       throw Blocked{};
     }
-    WaitResult wait(std::int64_t t, std::deque<std::string>& k) override { return h.terminal.wait(t, k); }
-    void bell() override { h.terminal.bell(); }
-    void expect(KeyWait what) override { h.terminal.expect(what); }
-  } stalling(h, recorder);
+  } stalling(h.terminal, recorder);
   RecordingTerminal terminal(stalling, recorder);
   Console console(terminal, clock, h.speaker);
   ScreenFlow flow(console);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "game/palette.h"
-#include "platform/terminal_palette.h"
+#include "platform/palette_rgb.h"
 #include "tools/pictures/screen_svg.h"
 
 namespace nova::pictures {
@@ -205,7 +205,7 @@ Bitmap iconBitmap(int size) {
       const std::string_view row = use.rows[static_cast<std::size_t>(y / use.scale + use.crop)];
       const int colour = iconColour(row[static_cast<std::size_t>(x / use.scale + use.crop)]);
       if (colour < 0) continue;
-      const std::uint32_t rgb = xtermRgb(terminal_palette::xterm256[static_cast<std::size_t>(colour)]);
+      const std::uint32_t rgb = terminal_palette::pcRgb[static_cast<std::size_t>(colour)];
       std::uint8_t* pixel = &bitmap.rgba[(static_cast<std::size_t>(y) * size + x) * 4];
       pixel[0] = static_cast<std::uint8_t>(rgb >> 16);
       pixel[1] = static_cast<std::uint8_t>(rgb >> 8);

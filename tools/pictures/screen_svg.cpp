@@ -6,18 +6,11 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/terminal_palette.h"
+#include "platform/palette_rgb.h"
 
 namespace nova::pictures {
 
 namespace {
-
-// xterm's 16 system colours, only for completeness of xtermRgb.
-constexpr std::array<std::uint32_t, 16> xtermSystem = {
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xc0c0c0,
-    0x808080, 0xff0000, 0x00ff00, 0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff};
-
-constexpr std::array<std::uint32_t, 6> cubeLevels = {0x00, 0x5f, 0x87, 0xaf, 0xd7, 0xff};
 
 // The glyph of a cell as text content of an XML element.
 void appendGlyph(std::string& out, const Cell& cell) {
@@ -102,20 +95,9 @@ void appendTexts(std::string& out, const CellGrid& grid, const Canvas& canvas) {
 
 }  // namespace
 
-std::uint32_t xtermRgb(int index) {
-  if (index < 16) return xtermSystem[static_cast<std::size_t>(index)];
-  if (index < 232) {
-    const int cube = index - 16;
-    return cubeLevels[cube / 36] << 16 | cubeLevels[cube / 6 % 6] << 8 | cubeLevels[cube % 6];
-  }
-  const std::uint32_t grey = 8 + 10 * static_cast<std::uint32_t>(index - 232);
-  return grey << 16 | grey << 8 | grey;
-}
-
 std::string pcColour(int colour) {
   char text[8];
-  std::snprintf(text, sizeof text, "#%06x",
-                xtermRgb(terminal_palette::xterm256[static_cast<std::size_t>(colour & 15)]));
+  std::snprintf(text, sizeof text, "#%06x", terminal_palette::pcRgb[static_cast<std::size_t>(colour & 15)]);
   return text;
 }
 

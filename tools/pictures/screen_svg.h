@@ -18,9 +18,6 @@ inline constexpr int fontSize = 16;
 // From a cell's top to the text's baseline, so that the glyphs sit in the middle of the cell.
 inline constexpr int baseline = 15;
 
-// The RGB value (0xRRGGBB) of an xterm-256 colour index: the 16 system colours, the 6x6x6
-// cube and the grey ramp.
-std::uint32_t xtermRgb(int index);
 // "#rrggbb" of PC text colour 0-15 as the 256-colour terminal shows it.
 std::string pcColour(int colour);
 

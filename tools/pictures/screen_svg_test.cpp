@@ -78,15 +78,6 @@ void write(Screen& screen, int row, int col, std::string_view text, int fg, int 
   screen.writeText(text);
 }
 
-TEST(ScreenSvgPalette, XtermIndicesBecomeTheirCubeAndGreyValues) {
-  const struct {
-    int index;
-    std::uint32_t rgb;
-  } cases[] = {{16, 0x000000},  {19, 0x0000af},  {34, 0x00af00},  {59, 0x5f5f5f},  {130, 0xaf5f00},
-               {145, 0xafafaf}, {203, 0xff5f5f}, {231, 0xffffff}, {232, 0x080808}, {255, 0xeeeeee}};
-  for (const auto& c : cases) EXPECT_EQ(xtermRgb(c.index), c.rgb) << "index " << c.index;
-}
-
 TEST(ScreenSvgPalette, PcColoursAreTheTerminalContractsOwn) {
   const char* expected[16] = {"#000000", "#0000af", "#00af00", "#00afaf", "#af0000", "#af00af",
                               "#af5f00", "#afafaf", "#5f5f5f", "#5f5fff", "#5fff5f", "#5fffff",

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/web/page_codes.h"
+
 namespace nova {
 
 // What a KeyboardEvent says: `key` (the character typed, or a name such as "ArrowLeft") and
@@ -23,10 +25,13 @@ struct BrowserKey {
 };
 
 struct BrowserKeyText {
+  // Numbered as novaKey answers the page.
   enum class Kind {
-    NotOurs = 0,  // not a key of the game (a lone modifier, Cmd shortcuts, paste): the browser keeps it
-    Key = 1,      // `text` is the key text
-    Refused = 2,  // a character code page 437 lacks: refused with a beep, as the terminal does
+    NotOurs = page_codes::keyNotOurs,  // not a key of the game (a lone modifier, Cmd shortcuts,
+                                       // paste): the browser keeps it
+    Key = page_codes::keyOfTheGame,    // `text` is the key text
+    Refused = page_codes::keyRefused,  // a character code page 437 lacks: refused with a beep,
+                                       // as the terminal does
   };
   Kind kind = Kind::NotOurs;
   std::string text;

@@ -18,8 +18,8 @@ void novaJsWait(double millis);
 void novaJsBell();
 // An allocation has failed: the fault that follows is the module running out of memory.
 void novaJsOutOfMemory();
-// WebTerminal::expect: what the game waits for from now on (0 nothing, 1 any key, 2 Space,
-// 3 the keys the screen names, 4 an entry).
+// WebTerminal::expect: what the game waits for from now on (page_codes.h: nothing, any key,
+// Space, the keys the screen names, an entry).
 void novaJsExpect(int what);
 // WebClock: milliseconds since local midnight; the monotonic timeline in microseconds; a
 // sleep of `millis` that no key cuts short.

@@ -8,9 +8,10 @@
 
 #include "console/keys.h"
 #include "platform/cp437.h"
-#include "platform/terminal_palette.h"
+#include "platform/palette_rgb.h"
 #include "platform/web/browser_keys.h"
 #include "platform/web/page_bridge.h"
+#include "platform/web/page_codes.h"
 
 namespace nova {
 
@@ -29,18 +30,6 @@ std::vector<char>& inbox() {
 // More than the console's largest type-ahead store, which refuses the rest itself with its
 // beep; the limit only keeps a pasted book from filling the memory.
 constexpr std::size_t pasteLimit = 8192;
-
-// The RGB of an xterm-256 colour of the 6x6x6 cube or the grey ramp.
-std::uint32_t xtermRgb(int index) {
-  if (index >= 232) {
-    const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
-    return grey << 16 | grey << 8 | grey;
-  }
-  static constexpr std::array<std::uint32_t, 6> levels = {0, 95, 135, 175, 215, 255};
-  const int cube = index - 16;
-  return levels[static_cast<std::size_t>(cube / 36)] << 16 |
-         levels[static_cast<std::size_t>(cube / 6 % 6)] << 8 | levels[static_cast<std::size_t>(cube % 6)];
-}
 
 // A changed cell for the page: its index, colours, blink flag and byte, then its glyph.
 void pack(std::vector<std::uint32_t>& out, std::size_t index, const Cell& cell) {
@@ -69,10 +58,7 @@ int shapeCode(CursorShape shape) {
 }  // namespace
 
 WebTerminal::WebTerminal() {
-  std::array<std::uint32_t, 16> colours{};
-  std::transform(terminal_palette::xterm256.begin(), terminal_palette::xterm256.end(), colours.begin(),
-                 xtermRgb);
-  novaJsPalette(colours.data());
+  novaJsPalette(terminal_palette::pcRgb.data());
   std::set_new_handler(reportOutOfMemory);
   activeTerminal = this;
 }
@@ -118,10 +104,12 @@ WaitResult WebTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>
 void WebTerminal::bell() { novaJsBell(); }
 
 void WebTerminal::expect(KeyWait what) {
-  // The page's codes (web/keys.js): the order of KeyWait.
-  static_assert(static_cast<int>(KeyWait::Nothing) == 0 && static_cast<int>(KeyWait::AnyKey) == 1 &&
-                static_cast<int>(KeyWait::Space) == 2 && static_cast<int>(KeyWait::Choice) == 3 &&
-                static_cast<int>(KeyWait::Entry) == 4);
+  // The page's codes (page_codes.h) are the order of KeyWait.
+  static_assert(static_cast<int>(KeyWait::Nothing) == page_codes::waitNothing &&
+                static_cast<int>(KeyWait::AnyKey) == page_codes::waitAnyKey &&
+                static_cast<int>(KeyWait::Space) == page_codes::waitSpace &&
+                static_cast<int>(KeyWait::Choice) == page_codes::waitChoice &&
+                static_cast<int>(KeyWait::Entry) == page_codes::waitEntry);
   novaJsExpect(static_cast<int>(what));
 }
 
@@ -138,18 +126,18 @@ char* novaInbox(int size) {
 }
 
 // A KeyboardEvent: its key (the first `keyLength` bytes of the inbox) and code (the next
-// `codeLength`), modifiers as bits 1 Ctrl, 2 Alt, 4 Shift, 8 Meta. Returns 0 when the key is
-// not the game's (the browser keeps it), 1 for a key, 2 for a key refused with a beep. A key
-// arriving between games only reports.
+// `codeLength`), the modifiers held as page_codes' bits. Returns page_codes::keyNotOurs when
+// the key is not the game's (the browser keeps it), keyOfTheGame for a key, keyRefused for a
+// key refused with a beep. A key arriving between games only reports.
 int novaKey(int keyLength, int codeLength, int modifiers) {
   const std::string_view text(nova::inbox().data(), nova::inbox().size());
   nova::BrowserKey event;
   event.key = text.substr(0, static_cast<std::size_t>(keyLength));
   event.code = text.substr(static_cast<std::size_t>(keyLength), static_cast<std::size_t>(codeLength));
-  event.ctrl = (modifiers & 1) != 0;
-  event.alt = (modifiers & 2) != 0;
-  event.shift = (modifiers & 4) != 0;
-  event.meta = (modifiers & 8) != 0;
+  event.ctrl = (modifiers & nova::page_codes::modifierCtrl) != 0;
+  event.alt = (modifiers & nova::page_codes::modifierAlt) != 0;
+  event.shift = (modifiers & nova::page_codes::modifierShift) != 0;
+  event.meta = (modifiers & nova::page_codes::modifierMeta) != 0;
   nova::BrowserKeyText key = nova::keyTextOf(event);
   if (auto* terminal = nova::WebTerminal::active()) {
     if (key.kind == nova::BrowserKeyText::Kind::Key) terminal->arrive(std::move(key.text));

@@ -1,8 +1,13 @@
-#include "mission/report_line.h"
+#include "game/indented_lines.h"
 
 #include "console/console.h"
 
 namespace nova {
+
+void printIndented(Console& console, int blanks, std::string_view text) {
+  console.spaces(blanks);
+  console.printLine(text);
+}
 
 void printNumberSentence(Console& console, int blanks, std::string_view before, float number,
                          std::string_view after) {

@@ -1,0 +1,265 @@
+#include "app/recording_session.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "platform/cast_terminal.h"
+#include "platform/cp437.h"
+#include "platform/process_io.h"
+#include "platform/silent_speaker.h"
+#include "platform/terminal_signals.h"
+
+#ifndef NOVA_VERSION
+#define NOVA_VERSION "unknown"
+#endif
+
+namespace nova {
+
+namespace {
+
+// The exit status when an option's value is missing or empty, with one line on standard error.
+// An empty value is a mistake (an unset variable in a script), never the option left out.
+std::optional<int> refusedValue(std::string_view option, const char* value) {
+  const std::string name(option);
+  if (value == nullptr) {
+    std::fprintf(stderr, "novacaduceus: %s needs a value; try 'novacaduceus --help'\n", name.c_str());
+    return 2;
+  }
+  if (*value == '\0') {
+    std::fprintf(stderr, "novacaduceus: %s takes %s, not an empty text; try 'novacaduceus --help'\n",
+                 name.c_str(), option == "--speed" ? "a number" : "a file name");
+    return 2;
+  }
+  return std::nullopt;
+}
+
+// The kinds of file the game writes over: its own recordings and asciicasts, or empty files.
+const GamesFile recordingFiles{"a recording", replay::looksLikeRecording};
+const GamesFile castFiles{"an asciicast of the game's", CastTerminal::isOwnCast};
+
+// The recording's end for a game that the signal handler ends itself, blocked where it never
+// gets to its own end (terminal_signals::setLastWords).
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): a signal handler's
+replay::Recorder* endingRecorder = nullptr;
+RecordingFile* endingFile = nullptr;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+void writeRecordingEnd(int status) noexcept {
+  replay::Recorder::Ending ending;
+  if (endingRecorder == nullptr || endingFile == nullptr || !endingRecorder->endingFor(status, ending))
+    return;
+  endingFile->appendFromHandler(ending.bytes, ending.length, ending.tail.data(), ending.tailLength);
+}
+
+}  // namespace
+
+int RecordingSession::fail(const std::string& file, const std::string& problem) {
+  std::fprintf(stderr, "novacaduceus: %s: %s\n", shownSafely(file).c_str(), problem.c_str());
+  return 2;
+}
+
+std::optional<int> RecordingSession::takeOptions(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    std::optional<std::string>* value = option == "--record"   ? &recordPath_
+                                        : option == "--replay" ? &replayPath_
+                                        : option == "--cast"   ? &castPath_
+                                        : option == "--speed"  ? &speedText_
+                                                               : nullptr;
+    if (value == nullptr) {
+      if (option == "--check")
+        check_ = true;
+      else
+        argv[kept++] = argv[i];
+      continue;
+    }
+    if (auto wrong = refusedValue(option, i + 1 < argc ? argv[i + 1] : nullptr)) return wrong;
+    *value = argv[++i];
+  }
+  argc = kept;
+  if (auto wrong = checkCombination()) return wrong;
+  if (!active() || argc > 1) return std::nullopt;  // other arguments: the usual message
+  return openFiles();
+}
+
+std::optional<int> RecordingSession::checkCombination() {
+  const bool speedGiven = speedText_.has_value();
+  const char* misplaced = recordPath_ && replayPath_ ? "--record with --replay"
+                          : !replayPath_ && (check_ || castPath_ || speedGiven)
+                              ? "--check, --cast and --speed without --replay"
+                          : headless() && speedGiven ? "--speed with --check or --cast"
+                                                     : nullptr;
+  if (misplaced != nullptr) {
+    std::fprintf(stderr, "novacaduceus: %s; try 'novacaduceus --help'\n", misplaced);
+    return 2;
+  }
+  if (speedGiven) {
+    char* end = nullptr;
+    speed_ = std::strtod(speedText_->c_str(), &end);
+    if (end == speedText_->c_str() || *end != '\0' || !(speed_ >= 0.01 && speed_ <= 1000)) {
+      std::fprintf(stderr, "novacaduceus: --speed takes a number from 0.01 to 1000, not '%s'\n",
+                   shownSafely(*speedText_).c_str());
+      return 2;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> RecordingSession::openFiles() {
+  std::optional<FileId> replayed;
+  if (replayPath_) {
+    std::string problem;
+    auto file = readRecordingFile(*replayPath_, replay::maxRecordingBytes, problem);
+    if (file) problem = replay::validate(file->bytes);
+    if (!problem.empty()) return fail(*replayPath_, problem);
+    bytes_ = std::move(file->bytes);
+    replayed = file->id;
+  }
+  if (recordPath_) {
+    std::string problem;
+    file_ = RecordingFile::create(*recordPath_, recordingFiles, problem);
+    if (!file_) return fail(*recordPath_, problem);
+  }
+  if (castPath_) {
+    std::string problem;
+    castFile_ = FileWrittenWhole::open(*castPath_, castFiles, replayed, problem);
+    if (!castFile_) return fail(*castPath_, problem);
+  }
+  return std::nullopt;
+}
+
+int RecordingSession::runHeadless() {
+  replay::Player player(bytes_);
+  std::unique_ptr<CastTerminal> cast;
+  if (castFile_) {
+    // Stamped with the recording's own start (0 when it does not tell), so that a recording
+    // always gives the same cast.
+    cast = std::make_unique<CastTerminal>(
+        castFile_->stream(), [&player] { return player.nowMicros(); }, player.header().started,
+        "novacaduceus " + player.header().game);
+  }
+  NoTerminal nothing;
+  replay::ScreenDigest digest(cast ? static_cast<Terminal&>(*cast) : nothing);
+  replay::ReplayTerminal terminal(player, digest);
+  replay::ReplayClock clock(player);
+  SilentSpeaker speaker;
+  Console console(terminal, clock, speaker);
+  ScreenFlow flow(console);
+  std::string end;
+  try {
+    try {
+      flow.run();
+    } catch (const ProgramExit& exit) {
+      player.finish(exit.status);
+      end = "the game ended with status " + std::to_string(exit.status) + " after step " +
+            std::to_string(player.stepNumber());
+    }
+  } catch (const replay::ReplayStop& stop) {
+    stop_ = stop;
+    end = stop.message;
+    // What the player saw last: the screen after the last step, which the wait that showed
+    // it did not live to record.
+    if (stop.why == replay::ReplayStop::Why::RecordingEnds) console.show();
+  }
+  for (int row = 1; row <= Screen::rows; ++row) {
+    std::string line;
+    for (int col = 1; col <= Screen::cols; ++col) line += cp437::toUtf8(digest.last().cell(row, col).ch);
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("screens: %llu\ndigest: %s\nend: %s\n", static_cast<unsigned long long>(digest.screens()),
+              digest.digest().c_str(), end.c_str());
+  if (castFile_) {
+    std::string problem;
+    if (!cast->good()) problem = std::string("cannot be written: ") + std::strerror(errno);
+    if (problem.empty()) castFile_->commit(problem);
+    castFile_.reset();  // a cast not put in place is taken away
+    if (!problem.empty()) return fail(*castPath_, problem);
+  }
+  if (stop_ && stop_->why == replay::ReplayStop::Why::Diverged) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "novacaduceus: %s: %s\n", shownSafely(*replayPath_).c_str(), stop_->message.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+RecordingSession::Doors RecordingSession::wire(Terminal& terminal, Terminal& keyed, Clock& clock,
+                                               DeferredSpeaker& speaker) {
+  if (file_) {
+    replay::Header header;
+    header.game = NOVA_VERSION;
+    const auto size = windowSize();
+    if (size) std::tie(header.cols, header.rows) = *size;
+    header.started = std::time(nullptr);
+    recorder_ = std::make_unique<replay::Recorder>(
+        header, [file = file_.get()](std::string_view bytes) { return file->append(bytes); }, clock);
+    recordingClock_ = std::make_unique<replay::RecordingClock>(clock, *recorder_);
+    recordingTerminal_ = std::make_unique<replay::RecordingTerminal>(
+        keyed, *recorder_, [] { return windowSize(); }, size.value_or(std::pair<int, int>{0, 0}));
+    endingRecorder = recorder_.get();
+    endingFile = file_.get();
+    terminal_signals::setLastWords(writeRecordingEnd);
+    return {*recordingTerminal_, *recordingClock_, speaker};
+  }
+  if (replayPath_) {
+    player_ = std::make_unique<replay::Player>(bytes_);
+    pace_ = std::make_unique<replay::LivePace>(terminal, clock, speed_);
+    player_->setPace(*pace_);
+    replayClock_ = std::make_unique<replay::ReplayClock>(*player_);
+    replayTerminal_ = std::make_unique<replay::ReplayTerminal>(*player_, terminal);
+    liveSpeaker_ = std::make_unique<replay::LiveSpeaker>(speaker, *pace_, player_->header().clockStart);
+    // The speaker's device opens at the first key of the recording, as in play.
+    replayKeyed_ = std::make_unique<OpenSpeakerOnFirstKey>(*replayTerminal_, speaker);
+    return {*replayKeyed_, *replayClock_, *liveSpeaker_};
+  }
+  return {keyed, clock, speaker};
+}
+
+void RecordingSession::run(ScreenFlow& flow, Console& console) {
+  try {
+    flow.run();
+  } catch (const replay::ReplayStop& stop) {
+    stop_ = stop;
+    if (stop.why == replay::ReplayStop::Why::RecordingEnds) console.show();
+    throw ProgramExit{0};
+  }
+}
+
+void RecordingSession::finish(int status) {
+  terminal_signals::setLastWords(nullptr);
+  if (recorder_) recorder_->finish(status);
+  if (player_ && !stop_ && !pace_->ended()) {
+    try {
+      player_->finish(status);
+    } catch (const replay::ReplayStop& stop) {
+      stop_ = stop;
+    }
+  }
+}
+
+int RecordingSession::report(int status) {
+  if (recorder_ && !recorder_->stopped().empty()) {
+    const std::string why = file_->problem().empty() ? recorder_->stopped() : file_->problem();
+    std::fprintf(stderr, "novacaduceus: %s: the recording stopped after %llu bytes: %s\n",
+                 shownSafely(*recordPath_).c_str(),
+                 static_cast<unsigned long long>(recorder_->bytesWritten()), why.c_str());
+  }
+  if (replayPath_) {
+    if (stop_ && stop_->why == replay::ReplayStop::Why::Diverged) {
+      std::fprintf(stderr, "novacaduceus: %s: %s\n", shownSafely(*replayPath_).c_str(),
+                   stop_->message.c_str());
+      return 1;
+    }
+    return pace_ && pace_->endStatus() != 0 ? pace_->endStatus() : 0;
+  }
+  return status;
+}
+
+}  // namespace nova

@@ -1,0 +1,76 @@
+// The recording session of the terminal's game: --record FILE, --replay FILE [--speed X |
+// --check | --cast OUT]. Recording wraps the real clock and terminal in doors that store what
+// they answered; a replay puts doors that answer from the recording in their place, on the
+// real terminal at the recorded pace, or headless for --check and --cast. Every file is
+// opened, and a recording read and checked whole, before anything touches the terminal.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/console.h"
+#include "console/devices.h"
+#include "flow/screen_flow.h"
+#include "platform/recording_file.h"
+#include "platform/speaker_choice.h"
+#include "platform/user_files.h"
+#include "replay/player.h"
+#include "replay/recorder.h"
+
+namespace nova {
+
+// The recording and replaying options of one run of the game, and the doors they ask for.
+class RecordingSession {
+ public:
+  // Takes these options out of argv, leaving the others; an exit status when they are wrong or a
+  // file will not do (one line on standard error).
+  std::optional<int> takeOptions(int& argc, char** argv);
+  bool active() const { return recordPath_ || replayPath_; }
+  bool headless() const { return check_ || castPath_; }
+  // --check and --cast: the whole replay, without a terminal.
+  int runHeadless();
+
+  // The doors the game gets: the real ones, or recorded or replaying ones around them.
+  struct Doors {
+    Terminal& terminal;
+    Clock& clock;
+    Speaker& speaker;
+  };
+  // `keyed` is `terminal` with the speaker opening at the first key; a replay opens it at the
+  // first key of the recording.
+  Doors wire(Terminal& terminal, Terminal& keyed, Clock& clock, DeferredSpeaker& speaker);
+  // Runs the game; a replay that stops early ends it as the end of the game does, on the
+  // screen the recording's last step leaves.
+  void run(ScreenFlow& flow, Console& console);
+  // The game has ended with `status`, the terminal still held.
+  void finish(int status);
+  // Once the terminal has been given back: notes on standard error, and the status to exit with.
+  int report(int status);
+
+ private:
+  std::optional<int> checkCombination();
+  std::optional<int> openFiles();
+  // One line on standard error naming `file`; the exit status 2.
+  static int fail(const std::string& file, const std::string& problem);
+
+  // The options' values as given; nothing when the option is not.
+  std::optional<std::string> recordPath_, replayPath_, castPath_, speedText_;
+  bool check_ = false;
+  double speed_ = 1;
+  std::unique_ptr<RecordingFile> file_;
+  std::optional<FileWrittenWhole> castFile_;
+  std::string bytes_;  // the recording replayed
+  std::optional<replay::ReplayStop> stop_;
+  std::unique_ptr<replay::Recorder> recorder_;
+  std::unique_ptr<replay::RecordingClock> recordingClock_;
+  std::unique_ptr<replay::RecordingTerminal> recordingTerminal_;
+  std::unique_ptr<replay::Player> player_;
+  std::unique_ptr<replay::LivePace> pace_;
+  std::unique_ptr<replay::ReplayClock> replayClock_;
+  std::unique_ptr<replay::ReplayTerminal> replayTerminal_;
+  std::unique_ptr<OpenSpeakerOnFirstKey> replayKeyed_;
+  std::unique_ptr<replay::LiveSpeaker> liveSpeaker_;
+};
+
+}  // namespace nova
