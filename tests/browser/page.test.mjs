@@ -13,20 +13,21 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   launchChromium,
+  pageContract,
   pageDir,
   readPng,
   root,
   serve,
   sleep,
-  terminalPalette,
   waitForFirstFrame,
   waitForText,
 } from './harness.mjs';
+import { pageHook } from './page_hook.mjs';
 
 const artifacts = process.env.NOVA_BROWSER_ARTIFACTS ?? path.join(root, 'build/browser-test');
 const goldenFile = process.env.GOLDEN_TITLE ?? path.join(root, 'build/browser-test/golden_title.json');
-// The page shows the terminal game's colours.
-const palette = terminalPalette();
+// The page shows the terminal game's colours, as the build wrote them from the C++.
+const { PALETTE: palette } = await pageContract();
 
 // Watches the page from its first script on: CSP violations, and what the page asks of Web
 // Audio (contexts made, sources started, values set on its parameters), without changing what it does.
@@ -83,6 +84,7 @@ async function openPage(viewport = { width: 1280, height: 800 }) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(pageWatch);
+  await page.evaluateOnNewDocument(pageHook);
   page.on('request', (request) => seen.requests.push(request.url()));
   page.on('requestfailed', (request) => seen.failed.push(`${request.url()}: ${request.failure()?.errorText}`));
   page.on('console', (message) => {
@@ -575,6 +577,7 @@ describe('the page in Chromium', () => {
     // Not in a context of its own: Chromium installs nothing from an incognito one.
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 800 });
+    await page.evaluateOnNewDocument(pageHook);
     await page.goto(server.url, { waitUntil: 'load' });
     await waitForFirstFrame(page);
     await page.evaluate(async () => {
@@ -748,6 +751,7 @@ describe('the page in Chromium', () => {
     try {
       const page = await browser.newPage();
       await page.setViewport({ width: 1280, height: 800 });
+      await page.evaluateOnNewDocument(pageHook);
       await page.goto(fresh.url, { waitUntil: 'load' });
       await waitForFirstFrame(page);
       const kept = await page.evaluate(async () => {
