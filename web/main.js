@@ -9,7 +9,7 @@ import { listenForInput } from './input.js';
 import { Mirror } from './mirror.js';
 import { keepOffline } from './offline.js';
 import { Screen } from './screen.js';
-import { createSound } from './sound.js';
+import { Sound } from './sound.js';
 
 const element = (id) => document.getElementById(id);
 const consoleElement = element('console');
@@ -19,7 +19,7 @@ const again = element('again');
 let games = null;
 const screen = new Screen(screenElement, consoleElement, () => games.running());
 const mirror = new Mirror(element('rows'), element('said'), screen);
-const sound = createSound(new URLSearchParams(location.search).get('sound') === 'off');
+const sound = new Sound(new URLSearchParams(location.search).get('sound') === 'off');
 games = new Games({ screen, mirror, sound }, { consoleElement, again, againWhat: element('again-what') });
 
 listenForInput(
