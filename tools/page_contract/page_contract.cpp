@@ -21,6 +21,8 @@ namespace {
 using Names = std::initializer_list<std::pair<const char*, int>>;
 
 // ---- The C++ values the contract is made of ---------------------------------------------
+// Every name this reads from the game is in this section: the verdicts (browser_keys.h), the
+// waits (devices.h), and the modifier bits and the palette's RGB as the module uses them.
 
 constexpr int code(nova::BrowserKeyText::Kind kind) { return static_cast<int>(kind); }
 constexpr int code(nova::KeyWait wait) { return static_cast<int>(wait); }
@@ -31,7 +33,7 @@ const Names verdicts = {
     {"refused", code(nova::BrowserKeyText::Kind::Refused)},
 };
 
-// The bits novaKey reads its modifiers from (src/platform/web/web_terminal.cpp).
+// The bits novaKey reads its modifiers from, as it reads them (src/platform/web/web_terminal.cpp).
 const Names modifiers = {{"ctrl", 1}, {"alt", 2}, {"shift", 4}, {"meta", 8}};
 
 const Names waits = {
@@ -40,7 +42,8 @@ const Names waits = {
     {"entry", code(nova::KeyWait::Entry)},
 };
 
-// The RGB of each PC colour: its xterm-256 colour as xterm shows it.
+// The RGB of each PC colour: its xterm-256 colour as xterm shows it, as WebTerminal gives it
+// to the page (src/platform/web/web_terminal.cpp).
 std::array<std::uint32_t, 16> paletteRgb() {
   std::array<std::uint32_t, 16> rgb{};
   static constexpr std::array<std::uint32_t, 6> levels = {0, 95, 135, 175, 215, 255};
