@@ -50,8 +50,8 @@ fuzz-smoke: test-deps
 package-check: test-deps
 	@$(REPORT) package
 
-# The unit and scripted tests built with emscripten and run under node, then the browser test;
-# one line says they were skipped when the web tools are missing.
+# The unit and scripted tests built with emscripten and the page's modules (tests/web), run under
+# node, then the browser test; one line says they were skipped when the web tools are missing.
 web-test: test-deps
 	@$(REPORT) wasm browser
 

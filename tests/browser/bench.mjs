@@ -21,6 +21,7 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
 import { compositors, cpuPercentOver, launchChromium, pageDir, serve, sleep, waitForText } from './harness.mjs';
+import { pageHook } from './page_hook.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const loads = Number(process.env.NOVA_BENCH_LOADS ?? 10);
@@ -75,10 +76,11 @@ async function timeToFirstFrame(page, url) {
   return handle.jsonValue();
 }
 
-// A page of 1280x800 with `before` put in ahead of its own scripts. The game's pages watch
-// for their first frame; the anchors must not (the watch looks at every animation frame
-// until the game's first, which on a page without the game costs as much as the page).
-async function newPage(browser, before = [watchFirstFrame]) {
+// A page of 1280x800 with `before` put in ahead of its own scripts. The game's pages carry the
+// browser test's hook and watch for their first frame; the anchors must not (the watch looks
+// at every animation frame until the game's first, which on a page without the game costs as
+// much as the page).
+async function newPage(browser, before = [pageHook, watchFirstFrame]) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 800 });
   for (const script of before) await page.evaluateOnNewDocument(script);
@@ -143,6 +145,7 @@ try {
           const context = await browser.createBrowserContext();
           const page = await context.newPage();
           await page.setViewport({ width: 1280, height: 800 });
+          await page.evaluateOnNewDocument(pageHook);
           await page.evaluateOnNewDocument(watchFirstFrame);
           cold.push(await timeToFirstFrame(page, server.url));
           await context.close();
@@ -173,7 +176,7 @@ try {
       figures.row = await cpuOf(pid);
       await rowPage.close();
 
-      const flipped = await newPage(browser, [watchFirstFrame, flipCanvasBacking]);
+      const flipped = await newPage(browser, [pageHook, watchFirstFrame, flipCanvasBacking]);
       await timeToFirstFrame(flipped, server.url);
       await sleep(settleMillis);
       figures.flipped = await cpuOf(pid);

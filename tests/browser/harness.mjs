@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 
 import puppeteer from 'puppeteer-core';
@@ -283,18 +283,8 @@ export async function waitForText(page, text, timeout = 15000) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The 16 PC colours as [r, g, b], as the terminal game shows them: its xterm-256 table
-// (src/platform/terminal_palette.h), read from the source, turned into RGB as xterm does.
-export function terminalPalette() {
-  const header = fs.readFileSync(path.join(root, 'src/platform/terminal_palette.h'), 'utf8');
-  const table = /xterm256\s*=\s*\{([^}]*)\}/.exec(header);
-  if (!table) throw new Error('no xterm256 table in src/platform/terminal_palette.h');
-  const indices = table[1].split(',').map((s) => Number(s.trim())).filter((n) => Number.isInteger(n));
-  if (indices.length !== 16) throw new Error(`xterm256 has ${indices.length} colours, not 16`);
-  const levels = [0, 95, 135, 175, 215, 255];
-  return indices.map((i) => {
-    if (i >= 232) return [8 + 10 * (i - 232), 8 + 10 * (i - 232), 8 + 10 * (i - 232)];
-    const cube = i - 16;
-    return [levels[Math.floor(cube / 36)], levels[Math.floor(cube / 6) % 6], levels[cube % 6]];
-  });
+// The page's contract with the module as the build wrote it from the game's C++
+// (page_contract.js): what novaKey answers, the modifier bits, the waits and the palette.
+export function pageContract() {
+  return import(pathToFileURL(path.join(pageDir, 'page_contract.js')).href);
 }

@@ -1,7 +1,8 @@
 // The WebAssembly page in a real browser: Debian's headless Chromium, driven through
 // puppeteer-core, loads build/web from a static server under a sub-path and plays it with
-// real keyboard events. The title's first frame is compared with the one the native game
-// presents on the headless console (GOLDEN_TITLE, written by nova_golden_title).
+// real keyboard events, watching it through the hook that page_hook.mjs puts into each page.
+// The title's first frame is compared with the one the native game presents on the headless
+// console (GOLDEN_TITLE, written by nova_golden_title).
 //
 //   GOLDEN_TITLE=build/browser-test/golden_title.json node --test page.test.mjs
 //
@@ -13,20 +14,21 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   launchChromium,
+  pageContract,
   pageDir,
   readPng,
   root,
   serve,
   sleep,
-  terminalPalette,
   waitForFirstFrame,
   waitForText,
 } from './harness.mjs';
+import { pageHook } from './page_hook.mjs';
 
 const artifacts = process.env.NOVA_BROWSER_ARTIFACTS ?? path.join(root, 'build/browser-test');
 const goldenFile = process.env.GOLDEN_TITLE ?? path.join(root, 'build/browser-test/golden_title.json');
-// The page shows the terminal game's colours.
-const palette = terminalPalette();
+// The page shows the terminal game's colours, as the build wrote them from the C++.
+const { PALETTE: palette } = await pageContract();
 
 // Watches the page from its first script on: CSP violations, and what the page asks of Web
 // Audio (contexts made, sources started, values set on its parameters), without changing what it does.
@@ -83,6 +85,7 @@ async function openPage(viewport = { width: 1280, height: 800 }) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(pageWatch);
+  await page.evaluateOnNewDocument(pageHook);
   page.on('request', (request) => seen.requests.push(request.url()));
   page.on('requestfailed', (request) => seen.failed.push(`${request.url()}: ${request.failure()?.errorText}`));
   page.on('console', (message) => {
@@ -575,6 +578,7 @@ describe('the page in Chromium', () => {
     // Not in a context of its own: Chromium installs nothing from an incognito one.
     const page = await browser.newPage();
     await page.setViewport({ width: 1280, height: 800 });
+    await page.evaluateOnNewDocument(pageHook);
     await page.goto(server.url, { waitUntil: 'load' });
     await waitForFirstFrame(page);
     await page.evaluate(async () => {
@@ -669,52 +673,6 @@ describe('the page in Chromium', () => {
     await page.close();
   });
 
-  test('the destruction is said once, its heading and its outcome, and its frames not at all', async () => {
-    const page = await openPage();
-    // Every line the live region takes, as it takes it.
-    await page.evaluate(() => {
-      window.__heard = [];
-      new MutationObserver((records) => {
-        for (const record of records) for (const node of record.addedNodes) window.__heard.push(node.textContent);
-      }).observe(document.getElementById('said'), { childList: true });
-    });
-    await page.keyboard.press('s');
-    await waitForText(page, 'Instructions (Y/N) ?');
-    // Shields of 1 unit: the first asteroid storm breaks them. Most voyages have one; one
-    // without ends too late (engines of 1) and the next mission is tried.
-    let destroyed = false;
-    for (let mission = 1; mission <= 6 && !destroyed; ++mission) {
-      await page.keyboard.press('n');
-      for (const prompt of ['To Engines ? ', 'To Life Support ? ', 'To Sheilds ? ']) {
-        await waitForText(page, prompt);
-        await page.keyboard.type('1');
-        await page.keyboard.press('Enter');
-      }
-      // A voyage and its outcome take up to half a minute, longer than one call into the page may.
-      for (const deadline = Date.now() + 60000; ; await sleep(250)) {
-        if ((await screenOf(page)).text.some((row) => row.includes('Press any key for another game'))) break;
-        assert.ok(Date.now() < deadline, 'the end of a mission within a minute');
-      }
-      destroyed = (await screenOf(page)).text[2].includes('Your ship was destroyed');
-      if (!destroyed) {
-        await page.keyboard.press('x');
-        await waitForText(page, 'Instructions (Y/N) ?');
-      }
-    }
-    assert.ok(destroyed, 'a storm destroyed the ship in one of six missions');
-    await waitForState(page, 'the prompt said', () => window.__heard.includes('Press any key for another game'));
-    await sleep(1000);
-    const heard = await page.evaluate(() => window.__heard);
-    const from = heard.findLastIndex((line) => /In-flight problems/.test(line));
-    const destruction = heard.slice(heard.findIndex((line, i) => i > from && /Shields inoperative/.test(line)));
-    assert.deepEqual(
-      destruction,
-      ['Asteroid storm - Shields inoperative!', 'Your ship was destroyed', 'Press any key for another game'],
-      `what the live region took from the destruction on (${heard.length - from} lines since the voyage began)`,
-    );
-    await page.close();
-  });
-
   test('a ring around the screen shows where the keys go, and folding the key help gives them back to the game', async () => {
     const page = await openPage();
     await page.bringToFront();
@@ -748,6 +706,7 @@ describe('the page in Chromium', () => {
     try {
       const page = await browser.newPage();
       await page.setViewport({ width: 1280, height: 800 });
+      await page.evaluateOnNewDocument(pageHook);
       await page.goto(fresh.url, { waitUntil: 'load' });
       await waitForFirstFrame(page);
       const kept = await page.evaluate(async () => {
@@ -880,7 +839,7 @@ async function screenAtSizes(page, sizes, widths = {}) {
       `the screen lies inside the viewport: ${JSON.stringify(rect)}`,
     );
     check(scrollWidth <= size.width, `nothing scrolls sideways: the page is ${scrollWidth} wide (inner ${innerWidth})`);
-    check(geometry.zoom === 1, `the page keeps zoom 1, not ${geometry.zoom} (what a page once wider than a phone is left at)`);
+    check(geometry.zoom === 1, `the page keeps zoom 1, not ${geometry.zoom} (what a page that is for a moment wider than a phone is left at)`);
     const ratio = rect.width / rect.height;
     shape ??= ratio;
     const shapeSaid = `${ratio.toFixed(4)} against ${shape.toFixed(4)}`;

@@ -1,6 +1,6 @@
 // The imports of the browser's doors (src/platform/web/page_bridge.h): thin calls into the page
-// (web/main.js, handed in as Module.page), which draws, listens, times and sounds. The two
-// waits suspend the game with Asyncify until the page wakes it.
+// (the doors of web/instance.js, handed in as Module.page), which draws, listens, times and
+// sounds. The two waits suspend the game with Asyncify until the page wakes it.
 mergeInto(LibraryManager.library, {
   novaJsPresent: function (cells, count, border, cursorRow, cursorCol, cursorShape) {
     Module['page'].present(HEAPU32.subarray(cells >> 2, (cells >> 2) + 2 * count), border, cursorRow,

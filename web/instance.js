@@ -1,0 +1,161 @@
+// One instance of the game's module (novacaduceus.js and .wasm) and the games it runs: the
+// doors it calls (src/platform/web/library.js, handed in as Module.page), its timers, the wait
+// that a key ends, and the keys and pastes written into it. All of it is this instance's
+// alone. Once stopped (the module failed), its timers are cancelled, so that its suspended
+// game never goes on, and whatever it still calls is ignored.
+
+import { VERDICTS, WAITS } from './page_contract.js';
+
+const encoder = new TextEncoder();
+
+// Writes the byte strings one after another into the module's inbox; returns their lengths.
+export function toInbox(nova, parts) {
+  const total = parts.reduce((sum, p) => sum + p.length, 0);
+  const at = nova._novaInbox(total);
+  let offset = 0;
+  for (const p of parts) {
+    nova.HEAPU8.set(p, at + offset);
+    offset += p.length;
+  }
+  return parts.map((p) => p.length);
+}
+
+export class GameInstance {
+  // `view`: { screen, mirror, sound }, which the doors draw, tell and sound through;
+  // `onFailed(instance, error)`: a fault in the module.
+  constructor(view, onFailed) {
+    this.view = view;
+    this.onFailed = onFailed;
+    this.nova = null;  // the module, once loaded
+    this.stopped = false;
+    this.wake = null;  // resumes the game's current wait for a key
+    this.waitingFor = WAITS.nothing;
+    this.outOfMemory = false;
+    this.timers = new Set();
+    this.doors = this.makeDoors();
+  }
+
+  load() {
+    return createNova({ page: this.doors, onAbort: () => {} }).then((module) => {
+      this.nova = module;
+    });
+  }
+
+  loaded() {
+    return this.nova !== null && !this.stopped;
+  }
+
+  // Runs a call into the module; a fault in it (an abort, a C++ exception) stops the
+  // instance and ends the game with a message.
+  call(into) {
+    if (this.stopped || !this.nova) return 0;
+    try {
+      return into(this.nova);
+    } catch (error) {
+      this.onFailed(this, error);
+      return 0;
+    }
+  }
+
+  // A game from its title; the promise settles when it ends.
+  run() {
+    this.wake = null;
+    this.waitingFor = WAITS.nothing;
+    return this.nova.ccall('novaRun', 'number', [], [], { async: true });
+  }
+
+  // A key by its KeyboardEvent names; returns what the module answers.
+  key(key, code, modifiers) {
+    if (!this.loaded()) return VERDICTS.key;
+    return this.call((nova) => {
+      const [keyLength, codeLength] = toInbox(nova, [encoder.encode(key), encoder.encode(code)]);
+      const verdict = nova._novaKey(keyLength, codeLength, modifiers);
+      if (verdict !== VERDICTS.notOurs) this.keysArrived();
+      return verdict;
+    });
+  }
+
+  paste(text) {
+    this.call((nova) => {
+      const [length] = toInbox(nova, [encoder.encode(text)]);
+      nova._novaPaste(length);
+      this.keysArrived();
+    });
+  }
+
+  // Keys have come for the game: its wait ends now rather than at its timeout.
+  keysArrived() {
+    const go = this.wake;
+    this.wake = null;
+    if (go) queueMicrotask(go);
+  }
+
+  // For good: nothing of this module runs or reaches the page any more. True the first time.
+  stop() {
+    if (this.stopped) return false;
+    this.stopped = true;
+    for (const timer of this.timers) clearTimeout(timer);
+    this.timers.clear();
+    this.wake = null;
+    this.nova = null;
+    return true;
+  }
+
+  later(millis, call) {
+    const timer = setTimeout(() => {
+      this.timers.delete(timer);
+      call();
+    }, Math.ceil(millis));
+    this.timers.add(timer);
+    return timer;
+  }
+
+  // What the module calls.
+  makeDoors() {
+    const { screen, mirror, sound } = this.view;
+    // The game goes on from a wait.
+    const resume = (wakeUp) => this.call(() => wakeUp());
+    return {
+      palette: (list) => {
+        if (!this.stopped) screen.palette(list);
+      },
+      present: (changes, border, cursorRow, cursorCol, cursorShape) => {
+        if (this.stopped) return;
+        screen.present(changes, border, cursorRow, cursorCol, cursorShape);
+        mirror.presented(screen.cells.takeChangedRows(), border, screen.cursorPlace());
+      },
+      waitForKey: (millis, wakeUp) => {
+        if (this.stopped) return;
+        let done = false;
+        const go = () => {
+          if (done) return;
+          done = true;
+          clearTimeout(timer);
+          this.timers.delete(timer);
+          if (this.wake === go) this.wake = null;
+          resume(wakeUp);
+        };
+        const timer = this.later(millis, go);
+        this.wake = go;
+      },
+      sleep: (millis, wakeUp) => {
+        if (!this.stopped) this.later(millis, () => resume(wakeUp));
+      },
+      expect: (what) => {
+        if (!this.stopped) this.waitingFor = what;
+      },
+      outOfMemory: () => {
+        this.outOfMemory = true;
+      },
+      bell: () => {
+        if (!this.stopped) sound.bell();
+      },
+      play: (frequency, startMicros, durationMicros) => {
+        if (!this.stopped) sound.play(frequency, startMicros, durationMicros);
+      },
+      stop: () => {
+        if (!this.stopped) sound.stop();
+      },
+    };
+  }
+}
