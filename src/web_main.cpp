@@ -7,7 +7,7 @@
 #include "platform/web/web_speaker.h"
 #include "platform/web/web_terminal.h"
 
-// The page (web/main.js) starts a game with novaRun and, once it has ended, another on a key.
+// The page (web/games.js) starts a game with novaRun and, once it has ended, another on a key.
 // One game from the title screen to its end; returns the exit status the terminal's game
 // would end with. Suspends whenever the game waits, so the page calls it asynchronously.
 extern "C" int novaRun() {

@@ -12,54 +12,39 @@
 #include <string>
 #include <utility>
 
-#include "console/devices.h"
-#include "platform/terminal_palette.h"
-#include "platform/web/browser_keys.h"
+#include "platform/palette_rgb.h"
+#include "platform/web/page_codes.h"
 
 namespace {
 
 using Names = std::initializer_list<std::pair<const char*, int>>;
 
 // ---- The C++ values the contract is made of ---------------------------------------------
-// Every name this reads from the game is in this section: the verdicts (browser_keys.h), the
-// waits (devices.h), and the modifier bits and the palette's RGB as the module uses them.
+// The verdicts, modifier bits and waits as the module's side names them
+// (src/platform/web/page_codes.h), and the PC colours' RGB as its terminal paints them
+// (src/platform/palette_rgb.h).
 
-constexpr int code(nova::BrowserKeyText::Kind kind) { return static_cast<int>(kind); }
-constexpr int code(nova::KeyWait wait) { return static_cast<int>(wait); }
+namespace codes = nova::page_codes;
 
 const Names verdicts = {
-    {"notOurs", code(nova::BrowserKeyText::Kind::NotOurs)},
-    {"key", code(nova::BrowserKeyText::Kind::Key)},
-    {"refused", code(nova::BrowserKeyText::Kind::Refused)},
+    {"notOurs", codes::keyNotOurs},
+    {"key", codes::keyOfTheGame},
+    {"refused", codes::keyRefused},
 };
 
-// The bits novaKey reads its modifiers from, as it reads them (src/platform/web/web_terminal.cpp).
-const Names modifiers = {{"ctrl", 1}, {"alt", 2}, {"shift", 4}, {"meta", 8}};
+const Names modifiers = {
+    {"ctrl", codes::modifierCtrl},
+    {"alt", codes::modifierAlt},
+    {"shift", codes::modifierShift},
+    {"meta", codes::modifierMeta},
+};
 
 const Names waits = {
-    {"nothing", code(nova::KeyWait::Nothing)}, {"anyKey", code(nova::KeyWait::AnyKey)},
-    {"space", code(nova::KeyWait::Space)},     {"choice", code(nova::KeyWait::Choice)},
-    {"entry", code(nova::KeyWait::Entry)},
+    {"nothing", codes::waitNothing}, {"anyKey", codes::waitAnyKey}, {"space", codes::waitSpace},
+    {"choice", codes::waitChoice},   {"entry", codes::waitEntry},
 };
 
-// The RGB of each PC colour: its xterm-256 colour as xterm shows it, as WebTerminal gives it
-// to the page (src/platform/web/web_terminal.cpp).
-std::array<std::uint32_t, 16> paletteRgb() {
-  std::array<std::uint32_t, 16> rgb{};
-  static constexpr std::array<std::uint32_t, 6> levels = {0, 95, 135, 175, 215, 255};
-  for (std::size_t i = 0; i < rgb.size(); ++i) {
-    const int index = nova::terminal_palette::xterm256[i];
-    if (index >= 232) {
-      const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
-      rgb[i] = grey << 16 | grey << 8 | grey;
-      continue;
-    }
-    const int cube = index - 16;
-    rgb[i] = levels[static_cast<std::size_t>(cube / 36)] << 16 |
-             levels[static_cast<std::size_t>(cube / 6 % 6)] << 8 | levels[static_cast<std::size_t>(cube % 6)];
-  }
-  return rgb;
-}
+const std::array<std::uint32_t, 16>& paletteRgb() { return nova::terminal_palette::pcRgb; }
 
 // ---- The module -------------------------------------------------------------------------
 

@@ -156,10 +156,4 @@ void novaPaste(int length) {
   if (dropped > 0) terminal->bell();
 }
 
-// A key text as it is (the first `length` bytes of the inbox), for the test hook.
-void novaType(int length) {
-  if (auto* terminal = nova::WebTerminal::active())
-    terminal->arrive(std::string(nova::inbox().data(), static_cast<std::size_t>(length)));
-}
-
 }  // extern "C"
