@@ -9,6 +9,7 @@
 // stays. Pure: mirror.js keeps the timer and the document.
 
 import { ROWS } from './cells.js';
+import { CURSORS } from './page_contract.js';
 
 // A row is said once it has stood still this long; one that changes again sooner is moving.
 export const SETTLE_MS = 300;
@@ -71,7 +72,7 @@ export class Announcer {
     }
     if (border !== this.border || !sameScreen) this.newScreen = true;
     this.border = border;
-    const row = cursor.shape !== 0 ? cursor.row - 1 : -1;
+    const row = cursor.shape !== CURSORS.hidden ? cursor.row - 1 : -1;
     if (row !== this.cursorRow) {
       this.cursorRow = row;
       if (row >= 0) {
@@ -91,7 +92,7 @@ export class Announcer {
   // when to flush again or null }.
   flush(now) {
     const cursor = this.screen.cursorPlace();
-    const entryRow = cursor.shape !== 0 ? cursor.row - 1 : -1;
+    const entryRow = cursor.shape !== CURSORS.hidden ? cursor.row - 1 : -1;
     const out = { say: [], refresh: [], next: null };
     for (const r of this.newScreen ? this.rows.keys() : this.pending) this.rows[r].text = this.screen.rowText(r);
     if (this.newScreen) {

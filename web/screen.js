@@ -15,6 +15,7 @@
 import { BLINK_FRAMES, BlinkPhase, CURSOR_FRAMES, isOn, untilNextTurn } from './blink.js';
 import { CELLS, COLS, Cells, ROWS, indexOf, rowOf } from './cells.js';
 import { GlyphCache } from './glyph_cache.js';
+import { CURSORS } from './page_contract.js';
 import { rowEnd, shiftsLeft } from './row_shift.js';
 
 // The rows that share a canvas. The title's credits step through two rows at once (21 and
@@ -37,7 +38,7 @@ export class Screen {
     this.isRunning = isRunning;
     this.cells = new Cells();
     this.border = 0;
-    this.cursor = { index: 0, shape: 0 };
+    this.cursor = { index: 0, shape: CURSORS.hidden };
     this.rgb = Array.from({ length: 16 }, () => [0, 0, 0]);
     this.colours = this.rgb.map(css);
     this.cell = { width: 10, height: 20, baseline: 16, font: '16px monospace' };
@@ -61,7 +62,7 @@ export class Screen {
   }
 
   // The cells that changed, two words each (cells.js), the border colour and the cursor's
-  // place (1-based) and shape (0 hidden, 1 overwrite, 2 insert).
+  // place (1-based) and shape (CURSORS).
   present(changes, border, cursorRow, cursorCol, cursorShape) {
     this.drawChanges(changes);
     if (border !== this.border) {
@@ -73,8 +74,8 @@ export class Screen {
       // A hidden cursor that moves changes nothing that shows.
       const was = this.cursor;
       this.cursor = { index, shape: cursorShape };
-      if (was.shape !== 0) this.drawCell(was.index);
-      if (cursorShape !== 0) this.drawCell(index);
+      if (was.shape !== CURSORS.hidden) this.drawCell(was.index);
+      if (cursorShape !== CURSORS.hidden) this.drawCell(index);
     }
     this.scheduleBlink();
   }
@@ -148,7 +149,7 @@ export class Screen {
 
   drawChanges(changes) {
     const cells = this.cells;
-    const still = (i) => !cells.blinks(i) && !(this.cursor.shape !== 0 && i === this.cursor.index);
+    const still = (i) => !cells.blinks(i) && !(this.cursor.shape !== CURSORS.hidden && i === this.cursor.index);
     for (let k = 0; k < changes.length; ) {
       const end = rowEnd(changes, k);
       const shifts = shiftsLeft(cells, changes, k, end, still);
@@ -187,12 +188,12 @@ export class Screen {
       this.drawGlyph(context, cells.glyphs[i], x, y, fg, bg);
     }
     const shape = this.cursor.shape;
-    if (shape !== 0 && i === this.cursor.index && running && isOn(performance.now(), CURSOR_FRAMES)) {
+    if (shape !== CURSORS.hidden && i === this.cursor.index && running && isOn(performance.now(), CURSOR_FRAMES)) {
       // The PC's cursors: two scan lines near the bottom of the cell, or its lower half.
       context.fillStyle = this.colours[fg];
-      const top = shape === 1 ? Math.round((height * 13) / 16) : Math.round(height / 2);
+      const top = shape === CURSORS.overwrite ? Math.round((height * 13) / 16) : Math.round(height / 2);
       const bottom = Math.round((height * 15) / 16);
-      context.fillRect(x, y + top, width, shape === 1 ? Math.max(1, bottom - top) : bottom - top);
+      context.fillRect(x, y + top, width, shape === CURSORS.overwrite ? Math.max(1, bottom - top) : bottom - top);
     }
   }
 

@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "platform/cp437.h"
+#include "platform/web/page_codes.h"
 #include "support/mission_driver.h"
 
 namespace {
@@ -41,15 +42,6 @@ std::string quoted(const std::string& text) {
     out += c;
   }
   return out + "\"";
-}
-
-int shapeCode(CursorShape shape) {
-  switch (shape) {
-    case CursorShape::Hidden: return 0;
-    case CursorShape::Overwrite: return 1;
-    case CursorShape::Insert: return 2;
-  }
-  return 0;
 }
 
 // The mission from `startSeconds` past midnight, as JSON, or "" when no storm destroyed it.
@@ -77,7 +69,7 @@ std::string record(int startSeconds) {
       rows[static_cast<std::size_t>(row - 1)] = std::move(text);
     }
     const std::string place = std::to_string(screen.cursorRow()) + ", " + std::to_string(screen.cursorCol()) +
-                              ", " + std::to_string(shapeCode(shape));
+                              ", " + std::to_string(page_codes::cursorCode(shape));
     if (changed.str().empty() && screen.border() == border && place == cursor) return;
     border = screen.border();
     cursor = place;

@@ -1,7 +1,7 @@
 // Writes the page's contract with the game's module as a JavaScript module: what novaKey
 // answers for a key, the modifier bits it reads, what the game says it waits for, and the 16
-// PC colours as the page is given them. The page imports it (web/keys.js), and so does the
-// browser test that draws against the colours, so that each value has its home in the C++.
+// PC colours as the page is given them, and the cursor's shapes. The page imports it (web/keys.js), and so
+// does the browser test that draws against the colours, so that each value has its home in the C++.
 //
 //   nova_page_contract FILE   (built for node with the page and run by the page's build)
 #include <array>
@@ -44,6 +44,9 @@ const Names waits = {
     {"choice", codes::waitChoice},   {"entry", codes::waitEntry},
 };
 
+const Names cursors = {
+    {"hidden", codes::cursorHidden}, {"overwrite", codes::cursorOverwrite}, {"insert", codes::cursorInsert}};
+
 const std::array<std::uint32_t, 16>& paletteRgb() { return nova::terminal_palette::pcRgb; }
 
 // ---- The module -------------------------------------------------------------------------
@@ -66,6 +69,7 @@ std::string contract() {
         "VERDICTS", verdicts);
   table(out, "The modifiers held, as the bits novaKey reads.", "MODIFIERS", modifiers);
   table(out, "What the game says it waits for (novaJsExpect).", "WAITS", waits);
+  table(out, "The cursor's shape in a present.", "CURSORS", cursors);
   out << "\n// The 16 PC colours as [r, g, b], as the terminal game shows them and the module gives them\n"
          "// to the page.\nexport const PALETTE = Object.freeze([";
   const char* separator = "\n  ";

@@ -1,7 +1,10 @@
 // The numbers the page and the game exchange about keys, which the page's script uses by the
 // same names: what novaKey answers for a KeyboardEvent, the bits of the modifiers the page
-// passes with it, and what the game says it waits for (novaJsExpect).
+// passes with it, what the game says it waits for (novaJsExpect), and the cursor's shape in a
+// present.
 #pragma once
+
+#include "console/devices.h"
 
 namespace nova::page_codes {
 
@@ -22,5 +25,19 @@ inline constexpr int waitAnyKey = 1;
 inline constexpr int waitSpace = 2;
 inline constexpr int waitChoice = 3;
 inline constexpr int waitEntry = 4;
+
+// The cursor's shape in a present: none, the overwrite mode's underline, the insert mode's
+// lower half.
+inline constexpr int cursorHidden = 0;
+inline constexpr int cursorOverwrite = 1;
+inline constexpr int cursorInsert = 2;
+constexpr int cursorCode(CursorShape shape) {
+  switch (shape) {
+    case CursorShape::Hidden: return cursorHidden;
+    case CursorShape::Overwrite: return cursorOverwrite;
+    case CursorShape::Insert: return cursorInsert;
+  }
+  return cursorHidden;
+}
 
 }  // namespace nova::page_codes

@@ -46,15 +46,6 @@ void reportOutOfMemory() {
   throw std::bad_alloc();
 }
 
-int shapeCode(CursorShape shape) {
-  switch (shape) {
-    case CursorShape::Hidden: return 0;
-    case CursorShape::Overwrite: return 1;
-    case CursorShape::Insert: return 2;
-  }
-  return 0;
-}
-
 }  // namespace
 
 WebTerminal::WebTerminal() {
@@ -87,7 +78,7 @@ void WebTerminal::present(const Screen& screen, CursorShape cursor) {
   }
   novaJsPresent(changes_.data(), static_cast<int>(changes_.size() / 2), screen.border(),
                 std::clamp(screen.cursorRow(), 1, Screen::rows),
-                std::clamp(screen.cursorCol(), 1, Screen::cols), shapeCode(cursor));
+                std::clamp(screen.cursorCol(), 1, Screen::cols), page_codes::cursorCode(cursor));
 }
 
 WaitResult WebTerminal::wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) {
