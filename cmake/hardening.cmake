@@ -67,6 +67,16 @@ list(APPEND compile_flags "-ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
 check_pie_supported()
+# The static libraries are then compiled as for a shared library (-fPIC), where GCC assumes
+# that any function with external linkage may be interposed and so inlines none of them, not
+# even in its own file (the screen's writeChar into writeText, in the heart of every print).
+# They are only ever linked into the executables, where nothing is interposed.
+if(NOT compile_flags MATCHES "-fno-semantic-interposition")
+  check_cxx_compiler_flag(-fno-semantic-interposition NOVA_HAVE_NO_SEMANTIC_INTERPOSITION)
+  if(NOVA_HAVE_NO_SEMANTIC_INTERPOSITION)
+    list(APPEND compile_flags -fno-semantic-interposition)
+  endif()
+endif()
 
 add_compile_options(${compile_flags})
 add_link_options(${link_flags})
