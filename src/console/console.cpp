@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "console/entry_layout.h"
@@ -9,6 +10,7 @@
 #include "console/line_editor.h"
 #include "console/number_text.h"
 #include "console/single.h"
+#include "console/time_of_day.h"
 #include "console/value_of.h"
 
 namespace nova {
@@ -144,10 +146,24 @@ void Console::takeArrivedKeys(std::int64_t timeoutMicros) {
   }
 }
 
-void Console::idle(float atMostSeconds) {
+void Console::idle() {
   terminal_.present(screen_, cursor_);
-  const auto hint = static_cast<std::int64_t>(static_cast<double>(atMostSeconds) * 1e6);
-  takeArrivedKeys(std::max(clock_.microsToNextHundredth(), hint));
+  takeArrivedKeys(clock_.microsToNextHundredth());
+}
+
+void Console::idle(float mark, float seconds) {
+  terminal_.present(screen_, cursor_);
+  takeArrivedKeys(microsUntilElapsed(mark, seconds));
+}
+
+std::int64_t Console::microsUntilElapsed(float mark, float seconds) {
+  const std::optional<std::int32_t> ending = firstHundredthElapsed(lastReading_, mark, seconds);
+  if (!ending) return clock_.microsToNextHundredth();
+  const std::int64_t micros = clock_.microsToHundredth(*ending);
+  // Further off than from the last reading's hundredth, the clock has passed that hundredth
+  // or been set back since: the next reading tells, at once.
+  const std::int64_t ahead = (*ending - lastReading_ + hundredthsPerDay) % hundredthsPerDay;
+  return micros <= ahead * microsPerHundredth ? micros : 0;
 }
 
 void Console::expect(KeyWait what) {
@@ -252,7 +268,10 @@ std::optional<double> Console::checkedValueOf(std::string_view text) {
 
 // ---- Clock, tones, random numbers -----------------------------------------------------
 
-float Console::clock() { return toSingleChecked(static_cast<Extended>(clock_.hundredthsOfDay()) / 100); }
+float Console::clock() {
+  lastReading_ = clock_.hundredthsOfDay();
+  return clockReading(lastReading_);
+}
 
 void Console::tone(int frequency, float ticks) {
   if (!(ticks >= 0 && ticks <= 65535) || (frequency != 0 && (frequency < 37 || frequency > 32767))) {

@@ -47,11 +47,14 @@ class Console {
   void seedRandom(double v);
   [[noreturn]] void end();
 
-  // The body of every busy wait and key loop: show the screen, then sleep until the next
-  // key, the clock's next hundredth, or, when the caller knows that nothing it watches can
-  // change sooner, until `atMostSeconds` have passed. The loop around it re-reads the clock
-  // and polls exactly as a busy loop would; the process only sleeps in between.
-  void idle(float atMostSeconds = 0);
+  // The body of a loop that waits a moment: show the screen, then sleep until the next key or
+  // the clock's next hundredth. The loop around it reads and polls exactly as a busy loop
+  // would; the process only sleeps in between.
+  void idle();
+  // The same for a wait on the clock, after the reading that found it not yet over: sleep
+  // until the next key or the first instant at which a reading will be `seconds` after the
+  // reading `mark` (elapsedSince), so that the loop's next reading ends the wait.
+  void idle(float mark, float seconds);
   // Where a wait or a key loop of the game begins: what it waits for, for the terminal (see
   // Terminal::expect). The line entry and the error procedure say it themselves.
   void expect(KeyWait what);
@@ -75,6 +78,7 @@ class Console {
   void fit(std::size_t length);
   void writeText(std::string_view text);
   void takeArrivedKeys(std::int64_t timeoutMicros);
+  std::int64_t microsUntilElapsed(float mark, float seconds);
   std::string nextKeyBlocking(CursorShape shape);
   void discardKeys();
   void beep() { terminal_.bell(); }
@@ -95,6 +99,7 @@ class Console {
   bool textMode_ = false;
   bool inEntry_ = false;  // the line editor is running: the type-ahead store is larger
   std::int64_t toneEnd_ = 0;
+  std::int32_t lastReading_ = 0;  // the hundredths of day of the last Console::clock
   KeyWait expected_ = KeyWait::Nothing;
   std::string location_ = "the game";
 };

@@ -83,6 +83,10 @@ class Clock {
   virtual std::int32_t hundredthsOfDay() = 0;
   // Console::idle: microseconds until hundredthsOfDay() next changes.
   virtual std::int64_t microsToNextHundredth() = 0;
+  // Console::idle, for a wait on the clock: microseconds until hundredthsOfDay() first reads
+  // `hundredth`, going on round the day (microsUntilHundredth of the time of day); 0 while it
+  // reads it.
+  virtual std::int64_t microsToHundredth(std::int32_t hundredth) = 0;
   // Console::tone: a monotonic timeline in microseconds for tone timing.
   virtual std::int64_t monotonicMicros() = 0;
   // Console::tone: sleep until the monotonic timeline reaches `when`.

@@ -2,23 +2,13 @@
 
 #include "console/console.h"
 #include "console/keys.h"
-#include "console/single.h"
+#include "console/time_of_day.h"
 #include "game/key_click.h"
 
 namespace nova {
 
-namespace {
-constexpr Extended secondsPerDay = 86400;
-}  // namespace
-
 void waitSince(Console& console, float mark, float seconds) {
-  for (;;) {
-    Extended now = console.clock();
-    if (now < mark) now += secondsPerDay;
-    const Extended left = seconds - (now - mark);
-    if (left <= 0) return;
-    console.idle(static_cast<float>(left));
-  }
+  while (elapsedSince(mark, console.clock()) < seconds) console.idle(mark, seconds);
 }
 
 void waitSeconds(Console& console, float seconds) {

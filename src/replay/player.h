@@ -74,9 +74,10 @@ class ReplayClock : public Clock {
  public:
   explicit ReplayClock(Player& player) : player_(player) {}
   std::int32_t hundredthsOfDay() override;
-  // Not recorded, as it only bounds a wait whose outcome is: the time to the next hundredth of
+  // Not recorded, as they only bound a wait whose outcome is: the time to the next hundredth of
   // the recording's timeline, which is as good as any.
   std::int64_t microsToNextHundredth() override { return 10000 - player_.nowMicros() % 10000; }
+  std::int64_t microsToHundredth(std::int32_t /*hundredth*/) override { return microsToNextHundredth(); }
   std::int64_t monotonicMicros() override;
   void sleepUntil(std::int64_t when) override;
 

@@ -102,13 +102,16 @@ class Recorder {
   volatile std::sig_atomic_t preparedSlot_ = -1;
 };
 
-// The clock, recorded. microsToNextHundredth is not stored: it only sets how long the next
-// key wait may take, and what that wait brings is stored itself.
+// The clock, recorded. microsToNextHundredth and microsToHundredth are not stored: they only
+// set how long the next wait may take, and what that wait brings is stored itself.
 class RecordingClock : public Clock {
  public:
   RecordingClock(Clock& clock, Recorder& recorder) : clock_(clock), recorder_(recorder) {}
   std::int32_t hundredthsOfDay() override;
   std::int64_t microsToNextHundredth() override { return clock_.microsToNextHundredth(); }
+  std::int64_t microsToHundredth(std::int32_t hundredth) override {
+    return clock_.microsToHundredth(hundredth);
+  }
   std::int64_t monotonicMicros() override;
   void sleepUntil(std::int64_t when) override { clock_.sleepUntil(when); }
 

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/single.h"
+#include "console/time_of_day.h"
 #include "game/key_click.h"
 #include "game/waits.h"
 #include "support/golden.h"
@@ -43,12 +44,83 @@ TEST(Clock, ReadsSecondsSinceMidnightInHundredths) {
   EXPECT_FLOAT_EQ(noon.console.clock(), 43201.23f);
 }
 
+// The quick quotient the clock and the waits take, against the game's rule at every hundredth
+// of the day: the hundredths over 100 in extended precision, rounded to single.
+TEST(Clock, EveryHundredthOfTheDayReadsAsItsExtendedQuotient) {
+  int differ = 0;
+  std::int32_t first = -1;
+  for (std::int32_t h = 0; h < hundredthsPerDay; ++h) {
+    if (clockReading(h) != toSingleChecked(static_cast<Extended>(h) / 100)) {
+      if (differ++ == 0) first = h;
+    }
+  }
+  EXPECT_EQ(differ, 0) << "first at " << first << " hundredths";
+}
+
 TEST(WaitSeconds, LastsTheSameAcrossMidnight) {
   for (std::int64_t start : {std::int64_t{12 * hour}, std::int64_t{23 * hour + 59 * 60 * 1000000LL + 58000000}}) {
     SCOPED_TRACE(start);
     Headless h(start);
     waitSeconds(h.console, 5);
     EXPECT_NEAR(h.clock.elapsedSeconds(), 5.0, 0.011);
+  }
+}
+
+// Where a busy loop that reads the clock at every hundredth from `start` on sees `seconds`
+// elapsed since its first reading, in microseconds on the virtual clock.
+std::int64_t busyWaitEnd(std::int64_t start, float seconds) {
+  Headless h(start);
+  const float mark = h.console.clock();
+  for (;;) {
+    Extended now = h.console.clock();
+    if (now < mark) now += 86400;
+    if (now - mark >= seconds) return h.clock.now();
+    h.clock.advance(h.clock.microsToNextHundredth());
+  }
+}
+
+// Wherever in the day a wait runs, however coarse single precision holds the clock there,
+// its one sleep ends it at the first reading a busy loop would end it at.
+TEST(WaitSeconds, SleepsOnceUntilTheReadingThatEndsIt) {
+  const std::int64_t second = 1'000'000;
+  const std::int64_t starts[] = {
+      3'456,                                   // 00:00:00.003456, held to 2^-24 s and finer
+      1 * hour + 7'777,                        // 01:00, to 2^-12 s
+      9 * hour + 367 * second + 990'000,       // 09:06:07.99, the last hundredths held to 2^-9 s
+      10 * hour + 4'321,                       // 10:00, to 2^-8 s
+      18 * hour + 735 * second + 950'001,      // 18:12:15.95, just before 65,536 s
+      20 * hour + 6'000,                       // 20:00, to 2^-7 s
+      23 * hour + 3599 * second + 900'000,     // 23:59:59.90: the waits span midnight
+      23 * hour + 3595 * second + 2'500,       // 23:59:55.0025
+      23 * hour + 3599 * second + 995'000,     // 23:59:59.995
+  };
+  for (const std::int64_t start : starts) {
+    for (const float seconds : {0.1f, 0.125f, 0.5f, 1.5f, 5.0f, 7.0f}) {
+      SCOPED_TRACE(std::to_string(start) + " us of the day, a wait of " + std::to_string(seconds) + " s");
+      Headless h(start);
+      waitSeconds(h.console, seconds);
+      EXPECT_EQ(h.clock.now(), busyWaitEnd(start, seconds));
+      EXPECT_EQ(h.terminal.sleeps(), 1);
+    }
+  }
+}
+
+// A wall clock set to another time between the reading and the sleep: the sleep would
+// otherwise run until the clock came round to the hundredth it was waiting for, up to a day.
+// The next reading ends the wait, as a busy loop's would (a reading below the mark counts as
+// one of the next day).
+TEST(WaitSeconds, EndsAtTheNextReadingWhenTheClockIsSetMeanwhile) {
+  for (const std::int64_t by : {-hour, std::int64_t{-20'000}, 30 * std::int64_t{1'000'000}, hour}) {
+    SCOPED_TRACE(std::to_string(by) + " us");
+    Headless h;
+    h.terminal.setDeadline(60);
+    bool set = false;
+    h.terminal.onPresent([&](const Screen&, CursorShape) {
+      if (!set) h.clock.setTimeOfDayBy(by);
+      set = true;
+    });
+    waitSeconds(h.console, 5);
+    EXPECT_EQ(h.clock.now(), 0) << "no sleep";
   }
 }
 

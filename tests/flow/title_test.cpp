@@ -279,5 +279,22 @@ TEST(TitleScreen, StepsKeepTheirPaceAcrossMidnight) {
   EXPECT_GT(stepTimes.back(), 1.5);  // well past midnight
 }
 
+// Each step of the credits line sleeps once, at any hour: the reading after the sleep is one
+// that ends the step.
+TEST(TitleScreen, EachStepWakesOnceAtEveryHour) {
+  const std::int64_t hour = 3600LL * 1000000;
+  for (const std::int64_t start : {hour + 3'500, 10 * hour + 4'300, 20 * hour + 6'100, 24 * hour - 2'997'300}) {
+    SCOPED_TRACE(std::to_string(start) + " us of the day");
+    Headless h(start);
+    MissionState mission;
+    int steps = 0;
+    h.terminal.onPresent([&](const Screen&, CursorShape) { ++steps; });
+    h.terminal.typeWhen([&](const Screen&) { return steps >= 40; }, {"s"});
+    ASSERT_EQ(showTitleScreen(h.console, mission.gravityOrStep), ScreenId::Menu);
+    EXPECT_EQ(steps, 40);
+    EXPECT_EQ(h.terminal.sleeps(), steps) << "one sleep a step";
+  }
+}
+
 }  // namespace
 }  // namespace nova::test

@@ -50,6 +50,7 @@ class MonotonicClock : public Clock {
  public:
   std::int32_t hundredthsOfDay() override { return 0; }
   std::int64_t microsToNextHundredth() override { return 10000; }
+  std::int64_t microsToHundredth(std::int32_t hundredth) override { return hundredth * 10000LL; }
   std::int64_t monotonicMicros() override { return nova::monotonicMicros(); }
   void sleepUntil(std::int64_t when) override {
     const std::int64_t now = monotonicMicros();

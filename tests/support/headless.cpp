@@ -2,17 +2,23 @@
 
 #include <algorithm>
 
-namespace nova::test {
+#include "console/time_of_day.h"
 
-namespace {
-constexpr std::int64_t microsPerDay = 86400LL * 1000000;
-}
+namespace nova::test {
 
 std::int32_t VirtualClock::hundredthsOfDay() {
   return static_cast<std::int32_t>(((dayStart_ + now_) % microsPerDay) / 10000);
 }
 
 std::int64_t VirtualClock::microsToNextHundredth() { return 10000 - (dayStart_ + now_) % 10000; }
+
+std::int64_t VirtualClock::microsToHundredth(std::int32_t hundredth) {
+  return microsUntilHundredth((dayStart_ + now_) % microsPerDay, hundredth);
+}
+
+void VirtualClock::setTimeOfDayBy(std::int64_t micros) {
+  dayStart_ = ((dayStart_ + micros) % microsPerDay + microsPerDay) % microsPerDay;
+}
 
 void HeadlessTerminal::present(const Screen& screen, CursorShape cursor) {
   ++presents_;
@@ -60,6 +66,7 @@ WaitResult HeadlessTerminal::wait(std::int64_t timeoutMicros, std::deque<std::st
   const std::size_t before = keys.size();
   deliverDue(keys);
   if (timeoutMicros != 0 && keys.size() == before) {
+    ++sleeps_;
     if (waitedFor_.empty() || waitedFor_.back() != expected_) waitedFor_.push_back(expected_);
     // Without a deadline only a key ends the wait: the clock runs to the next typed one, or
     // past the test's deadline when none will come.

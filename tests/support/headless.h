@@ -19,10 +19,14 @@ class VirtualClock : public Clock {
   explicit VirtualClock(std::int64_t startMicrosOfDay = 12LL * 3600 * 1000000) : dayStart_(startMicrosOfDay) {}
   std::int32_t hundredthsOfDay() override;
   std::int64_t microsToNextHundredth() override;
+  std::int64_t microsToHundredth(std::int32_t hundredth) override;
   std::int64_t monotonicMicros() override { return now_; }
   void sleepUntil(std::int64_t when) override { if (when > now_) now_ = when; }
 
   void advance(std::int64_t micros) { now_ += micros; }
+  // The time of day set forward (or, negative, back) by `micros`, as a wall clock set to
+  // another time; the monotonic timeline goes on unchanged.
+  void setTimeOfDayBy(std::int64_t micros);
   std::int64_t now() const { return now_; }
   // Seconds since the clock was made.
   double elapsedSeconds() const { return static_cast<double>(now_) / 1e6; }
@@ -59,6 +63,8 @@ class HeadlessTerminal : public Terminal {
   int presents() const { return presents_; }
   // How often the game has waited, looked or slept (each a wake-up of a real process).
   int waits() const { return waits_; }
+  // How often a wait found no key and slept: a wake-up of a real process each.
+  int sleeps() const { return sleeps_; }
   CursorShape lastCursor() const { return lastCursor_; }
   // What the game said it waits for at each wait that slept, in order, a repeat left out.
   const std::vector<KeyWait>& waitedFor() const { return waitedFor_; }
@@ -88,6 +94,7 @@ class HeadlessTerminal : public Terminal {
   int bells_ = 0;
   int presents_ = 0;
   int waits_ = 0;
+  int sleeps_ = 0;
   CursorShape lastCursor_ = CursorShape::Hidden;
   KeyWait expected_ = KeyWait::Nothing;
   std::vector<KeyWait> waitedFor_;

@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "console/time_of_day.h"
 #include "platform/web/page_bridge.h"
 
 namespace nova {
 
 namespace {
-
-constexpr std::int64_t microsPerDay = 86'400'000'000;
 
 std::int64_t microsOfDay() {
   const auto micros = static_cast<std::int64_t>(novaJsMillisOfDay()) * 1000;
@@ -21,6 +20,12 @@ std::int64_t microsOfDay() {
 std::int32_t WebClock::hundredthsOfDay() { return static_cast<std::int32_t>(microsOfDay() / 10'000); }
 
 std::int64_t WebClock::microsToNextHundredth() { return 10'000 - microsOfDay() % 10'000; }
+
+// The page's millisecond only rounds the time down, so a wait ends at or just after the
+// hundredth, never before: a wait on the clock wakes the page once.
+std::int64_t WebClock::microsToHundredth(std::int32_t hundredth) {
+  return microsUntilHundredth(microsOfDay(), hundredth);
+}
 
 std::int64_t WebClock::monotonicMicros() {
   return static_cast<std::int64_t>(std::floor(novaJsMonotonicMicros()));

@@ -12,6 +12,7 @@ class WebClock : public Clock {
  public:
   std::int32_t hundredthsOfDay() override;
   std::int64_t microsToNextHundredth() override;
+  std::int64_t microsToHundredth(std::int32_t hundredth) override;
   std::int64_t monotonicMicros() override;
   // Suspends the game, the page going on, until the timeline reaches `when`.
   void sleepUntil(std::int64_t when) override;
