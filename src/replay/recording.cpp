@@ -23,6 +23,9 @@ constexpr unsigned waitKeys = 0xc2;       // varint ms, varint count (1 or more)
 constexpr unsigned waitEnd = 0xc3;        // varint ms, varint status, varint count, the keys
 constexpr unsigned windowCode = 0xc4;     // varint columns, varint rows
 constexpr unsigned endCode = 0xc5;        // varint status
+constexpr unsigned waitMid = 0xc6;        // 0xc6-0xff (version 2 on): nothing arrived, 127-184 ms after
+constexpr unsigned waitMidLast = 0xff;
+constexpr std::int64_t waitMidFrom = waitShortLast - waitShort + 1;
 
 constexpr std::int32_t hundredthsPerDay = 8'640'000;
 constexpr std::int64_t maxMillis = std::int64_t{1} << 50;
@@ -100,6 +103,8 @@ void Encoder::wait(std::int64_t atMillis, bool endRequested, int exitStatus,
     putKeys(bytes_, keys, from);
   } else if (millis <= waitShortLast - waitShort) {
     bytes_.push_back(static_cast<char>(waitShort + millis));
+  } else if (millis <= waitMidFrom + (waitMidLast - waitMid)) {
+    bytes_.push_back(static_cast<char>(waitMid + (millis - waitMidFrom)));
   } else {
     bytes_.push_back(static_cast<char>(waitLong));
     putVarint(bytes_, static_cast<std::uint64_t>(millis));
@@ -239,8 +244,9 @@ std::optional<Step> Reader::timeOfDayStep(unsigned code) {
 }
 
 std::optional<Step> Reader::quietWaitStep(unsigned code) {
-  const auto millis =
-      code == waitLong ? varint("the time of a key wait") : std::optional<std::uint64_t>(code - waitShort);
+  const auto millis = code == waitLong  ? varint("the time of a key wait")
+                      : code >= waitMid ? std::optional<std::uint64_t>(waitMidFrom + (code - waitMid))
+                                        : std::optional<std::uint64_t>(code - waitShort);
   if (!millis || !advanceWaits(*millis)) return std::nullopt;
   Step step;
   step.kind = StepKind::Wait;
@@ -258,6 +264,7 @@ std::optional<Step> Reader::next() {
   const auto code = static_cast<unsigned char>(bytes_[at_++]);
   if (code <= timeOfDayShortLast || code == timeOfDayLong) return timeOfDayStep(code);
   if (code <= waitLong) return quietWaitStep(code);  // 0x40 to 0xbf, the clock readings being below
+  if (code >= waitMid && header_.version >= 2) return quietWaitStep(code);
   Step step;
   switch (code) {
     case monotonicCode: {

@@ -16,7 +16,10 @@
 namespace nova::replay {
 
 inline constexpr std::string_view formatName = "novacaduceus-recording";
-inline constexpr int formatVersion = 1;
+// The version this game writes, and the oldest it still reads: version 2 added the one-byte
+// quiet waits of 127 to 184 ms, the step of a marquee at a clock hundredth's grain.
+inline constexpr int formatVersion = 2;
+inline constexpr int oldestFormatVersion = 1;
 // A recording is read whole before the game starts; nothing longer is taken.
 inline constexpr std::size_t maxRecordingBytes = 64u << 20;
 // The monotonic clock's readings, in microseconds, go no further.

@@ -35,19 +35,29 @@ std::optional<std::int64_t> number(std::string_view text) {
   return value;
 }
 
-// How a format version, written as a whole number of any length, compares with the one this
-// game reads: below (-1), equal (0) or above (1); nothing when it is not a whole number.
-std::optional<int> compareToFormatVersion(std::string_view text) {
+// A format version, written as a whole number of any length: the version when this game reads
+// it, -1 when it lies below the versions it reads and 0 above them; nothing when it is not a
+// whole number.
+std::optional<int> formatVersionOf(std::string_view text) {
   const bool negative = text.starts_with('-');
   std::string_view digits = text.substr(negative ? 1 : 0);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
-  if (digits.empty()) return -1;  // zero
-  if (negative) return -1;
-  const std::string ours = std::to_string(formatVersion);
-  if (digits.size() != ours.size()) return digits.size() < ours.size() ? -1 : 1;
-  const int order = digits.compare(ours);
-  return order < 0 ? -1 : order > 0 ? 1 : 0;
+  if (digits.empty() || negative) return -1;  // zero or below
+  if (digits.size() > 2) return 0;
+  int version = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), version);
+  return version < oldestFormatVersion ? -1 : version > formatVersion ? 0 : version;
+}
+
+// The versions this game reads, in words.
+std::string versionsRead() {
+  std::string words = "version" + std::string(oldestFormatVersion < formatVersion ? "s " : " ");
+  for (int v = oldestFormatVersion; v <= formatVersion; ++v) {
+    if (v > oldestFormatVersion) words += v == formatVersion ? " and " : ", ";
+    words += std::to_string(v);
+  }
+  return words;
 }
 
 struct HeaderLines {
@@ -118,17 +128,16 @@ std::optional<std::size_t> readHeader(std::string_view bytes, Header& header, st
     return std::nullopt;
   }
   const std::string_view versionText = first.substr(formatName.size() + 1);
-  const auto versionOrder = compareToFormatVersion(versionText);
-  if (!versionOrder) {
+  const auto version = formatVersionOf(versionText);
+  if (!version) {
     problem = "not a recording: the format version " + quoted(versionText) + " is not a number";
     return std::nullopt;
   }
-  if (*versionOrder != 0) {
+  if (*version <= 0) {
     const std::string shown = quoted(versionText);
-    const std::string ours = std::to_string(formatVersion);
     problem = "recorded in format version " + shown.substr(1, shown.size() - 2) +
-              (*versionOrder > 0 ? ", newer than the version " + ours + " this game reads"
-                                 : ", which this game does not read: it reads version " + ours);
+              (*version == 0 ? ", newer than the " + versionsRead() + " this game reads"
+                             : ", which this game does not read: it reads " + versionsRead());
     return std::nullopt;
   }
   if (headerEnd == std::string_view::npos) {
@@ -136,7 +145,7 @@ std::optional<std::size_t> readHeader(std::string_view bytes, Header& header, st
               std::to_string(maxHeaderBytes) + " bytes";
     return std::nullopt;
   }
-  header.version = formatVersion;
+  header.version = *version;
   HeaderLines seen;
   std::string_view rest = bytes.substr(firstLineEnd + 1, headerEnd - firstLineEnd);
   while (!rest.empty()) {

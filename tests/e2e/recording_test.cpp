@@ -227,7 +227,7 @@ TEST_F(Recorded, CheckShowsTheScreenTheGameEndedOn) {
 
 TEST_F(Recorded, TheHeaderAndTheWindowsSizes) {
   const std::string bytes = readFile(*path_);
-  EXPECT_EQ(bytes.rfind("novacaduceus-recording 1\ngame " NOVA_VERSION "\nwindow 80x25\nclock ", 0), 0u)
+  EXPECT_EQ(bytes.rfind("novacaduceus-recording 2\ngame " NOVA_VERSION "\nwindow 80x25\nclock ", 0), 0u)
       << bytes.substr(0, 80);
   EXPECT_NE(bytes.find("\xc4\x64\x1e"), std::string::npos) << "the window's change to 100x30";
   EXPECT_EQ(bytes.substr(bytes.size() - 3), "\xc5\x8f\x01") << "the end, with the status 143 of SIGTERM";
@@ -322,7 +322,7 @@ TEST(Recording, AFileThatIsNotARecordingNeverTouchesTheTerminal) {
     std::string name, bytes, problem;
   } files[] = {
       {"truncated.nvr", good + "\x40\xc2\x00"s, "step 2: truncated: the file ends inside a count of keys"},
-      {"newer.nvr", "novacaduceus-recording 7\n", "recorded in format version 7, newer than the version 1"},
+      {"newer.nvr", "novacaduceus-recording 7\n", "recorded in format version 7, newer than the versions 1 and 2"},
       {"corrupt.nvr", good + "\xff", "step 1: corrupt: no step begins with the byte 0xff"},
       {"text.nvr", "hello\n", "not a recording"},
   };

@@ -172,16 +172,17 @@ TEST(Recording, MalformedFilesAreToldInOneLine) {
   } cases[] = {
       {"", "empty: not a recording"},
       {"GIF89a\x01\x02", "not a recording: it begins \"GIF89a\\x01\\x02\", not \"novacaduceus-recording\""},
-      {"novacaduceus-recording 2\ngame 9\n", "recorded in format version 2, newer than the version 1 this game reads"},
+      {"novacaduceus-recording 3\ngame 9\n", "recorded in format version 3, newer than the versions 1 and 2 this game reads"},
       {"novacaduceus-recording x\n", "not a recording: the format version \"x\" is not a number"},
       // Versions it does not read, however they are written, are told as they are.
-      {"novacaduceus-recording 0\n", "recorded in format version 0, which this game does not read: it reads version 1"},
-      {"novacaduceus-recording -1\n", "recorded in format version -1, which this game does not read: it reads version 1"},
+      {"novacaduceus-recording 0\n", "recorded in format version 0, which this game does not read: it reads versions 1 and 2"},
+      {"novacaduceus-recording -1\n", "recorded in format version -1, which this game does not read: it reads versions 1 and 2"},
       {"novacaduceus-recording 12345678901234567890\n",
-       "recorded in format version 12345678901234567890, newer than the version 1 this game reads"},
+       "recorded in format version 12345678901234567890, newer than the versions 1 and 2 this game reads"},
       {"novacaduceus-recording 1\ngame 1.2\nwindow 80x25\n", "truncated or corrupt header"},
       {"novacaduceus-recording 1\ngame 1.2\nwindow 80x25\n\n", "corrupt header: it has no \"clock\" line"},
       {"novacaduceus-recording 1\ngame 1\nwindow wide\nclock 0\n\n", "corrupt header: the window \"wide\""},
+      // The one-byte waits of 127 ms and more came with version 2.
       {header() + "\xc6", "step 1: corrupt: no step begins with the byte 0xc6"},
       {header() + "\x40\x40\xc0", "step 3: truncated: the file ends inside a clock reading"},
       {header() + "\xc0\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01",
@@ -302,9 +303,39 @@ TEST(Recording, TheEndPreparedForASignalHandlerMakesAWholeRecording) {
   EXPECT_FALSE(recorder.endingFor(143, ending));
 }
 
+TEST(Recording, QuietWaitsOfEveryLengthReadBackAsWrittenTheShortOnesInAByte) {
+  const std::int64_t gaps[] = {0, 126, 127, 130, 184, 185, 1000, std::int64_t{1} << 40};
+  const std::size_t sizes[] = {1, 1, 1, 1, 1, 3, 3, 7};
+  Header header;
+  header.game = "test";
+  Encoder encoder(header);
+  const std::size_t headerBytes = encoder.bytes().size();
+  std::int64_t at = 0;
+  std::size_t before = headerBytes;
+  for (std::size_t i = 0; i < std::size(gaps); ++i) {
+    encoder.wait(at += gaps[i], false, 0, {}, 0);
+    EXPECT_EQ(encoder.bytes().size() - before, sizes[i]) << "a wait " << gaps[i] << " ms after";
+    before = encoder.bytes().size();
+  }
+  std::string problem;
+  auto reader = Reader::open(encoder.bytes(), problem);
+  ASSERT_TRUE(reader) << problem;
+  EXPECT_EQ(reader->header().version, formatVersion);
+  at = 0;
+  for (const std::int64_t gap : gaps) {
+    const auto step = reader->next();
+    ASSERT_TRUE(step) << reader->problem();
+    EXPECT_EQ(step->kind, StepKind::Wait);
+    EXPECT_EQ(step->atMillis, at += gap);
+  }
+  EXPECT_FALSE(reader->next());
+  EXPECT_EQ(reader->problem(), "");
+}
+
 TEST(Recording, TheFormatIsCompact) {
   // A title left alone for a minute, on the headless console: its marquee steps eight times a
-  // second, each step a handful of one-byte steps.
+  // second, each step five one-byte steps (a wait of 130 ms and a clock reading that ends it,
+  // the poll for keys and the two readings that start the next step), about 2.4 KB.
   test::Headless h;
   std::string bytes;
   RecordedFlow game(h, [&](std::string_view b) {
@@ -314,7 +345,7 @@ TEST(Recording, TheFormatIsCompact) {
   h.terminal.typeAt(60, {"\x1b", "y"});
   EXPECT_EQ(h.runToExit([&] { game.flow.run(); }), 0);
   game.recorder.finish(0);
-  EXPECT_LT(bytes.size(), 6000u);
+  EXPECT_LT(bytes.size(), 2500u);
   EXPECT_EQ(replay(bytes).status, 0);
 }
 

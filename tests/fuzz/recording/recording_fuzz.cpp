@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string bytes;
-  if (data[0] % 2 == 0) bytes = "novacaduceus-recording 1\ngame fuzz\nwindow 80x25\nclock 1000\n\n";
+  if (data[0] % 2 == 0) bytes = (data[0] % 4 == 0 ? "novacaduceus-recording 1\n" : "novacaduceus-recording 2\n") + std::string("game fuzz\nwindow 80x25\nclock 1000\n\n");
   bytes += rest;
 
   const std::string problem = nova::replay::validate(bytes);
