@@ -3,8 +3,12 @@
 // and renders it with a ToneSynth in the audio callback.
 //
 // SDL2's audio thread asks for a buffer every few milliseconds for as long as the device is
-// open, paused or not. So while nothing sounds the callback does not return: it sleeps until
-// the next tone is played, and the thread with it; the device simply runs dry meanwhile.
+// open, paused or not (a paused device is only handed silence instead of the callback's
+// buffer). So while nothing sounds the callback does not return: it sleeps until the next tone
+// is played, and the thread with it; the device simply runs dry meanwhile. SDL holds the
+// device's lock around the callback, so the speaker never takes it (no SDL_LockAudioDevice, no
+// SDL_PauseAudioDevice once the device runs): it would wait for a tone that only the waiting
+// thread could play. Closing wakes the callback first.
 //
 // The game does not link SDL2: its library and the fifty-odd it pulls in take longer to load
 // than the rest of the start together, so open() loads it, when the game first wants sound.
