@@ -6,6 +6,7 @@
 // echoing keys at the game's first entry), run in turn or side by side with the game, and for
 // the echo with --record, the same game without it.
 // Prints medians over several runs beside each goal; it passes or fails nothing.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -178,9 +179,12 @@ struct Figures {
   // the plain echo loop.
   std::vector<double> echoMillis, recordedEchoMillis, plainEchoMillis;
   // Wake-ups over keyWaitWindow at a wait for any key: the game silent, with sound on the
-  // system's default device and on SDL's dummy driver at the instructions, the plain program
-  // blocked in getch at its title.
-  std::vector<double> keyWaitWakeUps, keyWaitWakeUpsWithSound, keyWaitWakeUpsDummyAudio, plainWakeUps;
+  // system's default device and on SDL's dummy and disk drivers at the instructions, the plain
+  // program blocked in getch at its title.
+  std::vector<double> keyWaitWakeUps, keyWaitWakeUpsWithSound, keyWaitWakeUpsDummyAudio,
+      keyWaitWakeUpsDiskAudio, plainWakeUps;
+  // Whether the audio device stayed open (its thread there) through the window, on each driver.
+  bool dummyDeviceOpen = false, diskDeviceOpen = false;
   int audioAtTitle = 0, audioAfterKey = 0, audioChecks = 0;
   bool sameTitle = false;
   std::string titleDifference;
@@ -341,20 +345,35 @@ void measureEntry(Figures& figures) {
   }
 }
 
+// Threads of the process, as /proc lists them.
+int threadsOf(pid_t pid) {
+  DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (tasks == nullptr) return 0;
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+  closedir(tasks);
+  return count;
+}
+
 // The game at the instructions' "Press any key", the plain title at its getch, all at once:
 // each is left alone for the window, its output read all the while, its wake-ups counted.
 void measureKeyWaits(Figures& figures) {
   struct Waiting {
     const Program* program;
     std::vector<double>* into;
+    bool* deviceOpen;
     std::unique_ptr<PtySession> session;
     double wakeUps = -1;
   };
+  const std::string diskFile = "/tmp/nova_pty_bench_" + std::to_string(getpid()) + ".raw";
+  Program gameDiskAudio = gameDummyAudio;
+  gameDiskAudio.options.env = {"NOVACADUCEUS_SOUND", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + diskFile};
   std::vector<Waiting> waiting;
-  waiting.push_back({&silentGame, &figures.keyWaitWakeUps, nullptr});
-  waiting.push_back({&game, &figures.keyWaitWakeUpsWithSound, nullptr});
-  waiting.push_back({&gameDummyAudio, &figures.keyWaitWakeUpsDummyAudio, nullptr});
-  waiting.push_back({&plainTitle, &figures.plainWakeUps, nullptr});
+  waiting.push_back({&silentGame, &figures.keyWaitWakeUps, nullptr, nullptr});
+  waiting.push_back({&game, &figures.keyWaitWakeUpsWithSound, nullptr, nullptr});
+  waiting.push_back({&gameDummyAudio, &figures.keyWaitWakeUpsDummyAudio, &figures.dummyDeviceOpen, nullptr});
+  waiting.push_back({&gameDiskAudio, &figures.keyWaitWakeUpsDiskAudio, &figures.diskDeviceOpen, nullptr});
+  waiting.push_back({&plainTitle, &figures.plainWakeUps, nullptr, nullptr});
   for (Waiting& w : waiting) w.session = start(*w.program);
   std::vector<std::thread> threads;
   for (Waiting& w : waiting) {
@@ -372,6 +391,7 @@ void measureKeyWaits(Figures& figures) {
       session.pump(std::chrono::duration_cast<Millis>(keyWaitWindow));
       const long long after = wakeUpsOf(session.pid());
       if (before >= 0 && after >= before) w.wakeUps = static_cast<double>(after - before);
+      if (w.deviceOpen != nullptr) *w.deviceOpen = threadsOf(session.pid()) >= 2;
     });
   }
   for (auto& thread : threads) thread.join();
@@ -379,6 +399,7 @@ void measureKeyWaits(Figures& figures) {
     if (w.wakeUps >= 0) w.into->push_back(w.wakeUps);
     quit(*w.session);
   }
+  std::remove(diskFile.c_str());
 }
 
 // The middle half of the values, from the first quartile to the third.
@@ -457,6 +478,10 @@ int main() {
             "%.0f", "reported");
   printPair("wake-ups, sound on SDL's dummy audio driver", figures.keyWaitWakeUpsDummyAudio,
             figures.plainWakeUps, "%.0f", "none, as plain");
+  printPair("wake-ups, sound on SDL's disk audio driver", figures.keyWaitWakeUpsDiskAudio,
+            figures.plainWakeUps, "%.0f", "none, as plain");
+  std::printf("  the audio device open all the while: dummy driver %s, disk driver %s\n",
+              figures.dummyDeviceOpen ? "yes" : "NO", figures.diskDeviceOpen ? "yes" : "NO");
 
   std::printf("  %-46s %12s %14s %7s   %s\n", "at the first entry", "game", "anchor", "ratio", "goal");
   printPair("key to its echo (anchor: plain echo loop)", figures.echoMillis, figures.plainEchoMillis,
