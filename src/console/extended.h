@@ -166,12 +166,12 @@ using Extended = RoundedExtended<long double>;
 // alone would make the game load the whole math library.
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 inline Extended squareRootOf(Extended x) {
-  Extended root;
+  Extended root = 0;
   __asm__("fsqrt" : "=t"(root) : "0"(x));
   return root;
 }
 inline Extended nearestWhole(Extended x) {
-  Extended whole;
+  Extended whole = 0;
   __asm__("frndint" : "=t"(whole) : "0"(x));  // in the rounding mode in force: to nearest, ties to even
   return whole;
 }
