@@ -1,7 +1,9 @@
 // A plain ncurses program for the benchmarks to hold the game against: it draws the game's title
 // screen (the same text, colours and places, from the title's own art) as any ncurses program
 // would, initscr, the cells, refresh, and with --marquee then steps the credits line every 1/8 s
-// by ncurses' own diffed refresh. Without it the frame stands until a key. A signal ends it.
+// by ncurses' own diffed refresh. Without it the frame stands until a key. With --echo it
+// shows the game's first entry instead and echoes each key typed there, as an echo loop would.
+// A signal ends it.
 //
 // It uses nothing of the C++ library at run time, so it loads ncurses and the C library alone.
 #include <ncurses.h>
@@ -72,8 +74,25 @@ void showMarquee(const char* text) {
 
 }  // namespace
 
+// The first entry's prompt, where the game has it, and every key typed after it, refreshed
+// key by key.
+void echoLoop() {
+  bkgdset(static_cast<chtype>(look(palette::white, palette::black)) | ' ');
+  erase();
+  put(10, 11, "To Engines ? ", palette::yellow);
+  refresh();
+  attrset(look(palette::white, palette::black));
+  int col = 24;
+  for (int key = getch(); key != ERR; key = getch()) {
+    if (key < ' ' || key > '~' || col > 80) continue;
+    mvaddch(9, col++ - 1, static_cast<chtype>(key));
+    refresh();
+  }
+}
+
 int main(int argc, char** argv) {
   const bool marquee = argc > 1 && std::strcmp(argv[1], "--marquee") == 0;
+  const bool echo = argc > 1 && std::strcmp(argv[1], "--echo") == 0;
   char text[marqueeLength];  // NOLINT(cppcoreguidelines-avoid-c-arrays): no std::string here
   std::size_t at = 0;
   for (const std::string_view piece : marqueePieces) {
@@ -86,6 +105,11 @@ int main(int argc, char** argv) {
   cbreak();
   noecho();
   curs_set(0);
+  if (echo) {
+    echoLoop();
+    endwin();
+    return 0;
+  }
   drawTitle();
   showMarquee(text);
   refresh();

@@ -1,9 +1,12 @@
 // The real binary in a pseudo-terminal, measured as a player's terminal sees it: bytes on the
 // wire per step of the title's credits line, the delay from a key to its echo, the start to
-// the first complete title screen, peak memory, and CPU while scrolling and while waiting.
-// The start, the bytes and the memory at the title stand beside those of a plain ncurses
-// program drawing the same title (bench/bare), each run in turn with the game's.
+// the first complete title screen, peak memory, wake-ups, and CPU while scrolling and while
+// waiting. Each figure stands beside its anchor from the same run: a plain ncurses program
+// drawing the same title (bench/bare; with --marquee stepping its credits line, with --echo
+// echoing keys at the game's first entry), run in turn or side by side with the game, and for
+// the echo with --record, the same game without it.
 // Prints medians over several runs beside each goal; it passes or fails nothing.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -49,7 +52,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int startRuns = 20;
 constexpr int titleRuns = 3;
-constexpr int entryRuns = 3;
+constexpr int entryRuns = 5;
 constexpr int stepsSkipped = 100;
 constexpr auto stepTime = 130ms;  // 1/8 s, which the clock's hundredths round up
 constexpr int stepsCounted = 40;
@@ -57,16 +60,35 @@ constexpr int keysTimed = 50;
 constexpr auto cpuWindow = 3s;
 constexpr auto keyWaitWindow = 20s;
 
-// What is started: the game as a player has it (sound on, the default), the game silenced as the
-// end-to-end tests run it, and the plain ncurses program (with --marquee it steps the credits).
+// What is started: the game as a player has it (sound on, the default), the same with SDL's
+// dummy audio driver (a device that always opens), the game silenced as the end-to-end tests
+// run it, and the plain ncurses program (with --marquee it steps the credits, with --echo it
+// echoes keys).
 struct Program {
   const char* path;
   PtyOptions options;
 };
 const Program game{gamePath(), {.env = {"NOVACADUCEUS_SOUND"}, .args = gameArgs()}};
+const Program gameDummyAudio{gamePath(),
+                             {.env = {"NOVACADUCEUS_SOUND", "SDL_AUDIODRIVER=dummy"}, .args = gameArgs()}};
 const Program silentGame{gamePath(), {.args = gameArgs()}};
 const Program plainTitle{NOVA_PLAIN_TITLE, {}};
 const Program plainMarquee{NOVA_PLAIN_TITLE, {.args = {"--marquee"}}};
+const Program plainEcho{NOVA_PLAIN_TITLE, {.args = {"--echo"}}};
+
+// The silent game recording into a file of its own, taken away again afterwards.
+struct RecordedGame {
+  explicit RecordedGame(int run)
+      : path("/tmp/nova_pty_bench_" + std::to_string(getpid()) + "_" + std::to_string(run) + ".nvr"),
+        program(silentGame) {
+    program.options.args.insert(program.options.args.end(), {"--record", path});
+  }
+  ~RecordedGame() { std::remove(path.c_str()); }
+  RecordedGame(const RecordedGame&) = delete;
+  RecordedGame& operator=(const RecordedGame&) = delete;
+  std::string path;
+  Program program;
+};
 
 std::unique_ptr<PtySession> start(const Program& program) {
   benchProgram = program.path;
@@ -147,15 +169,22 @@ void quit(PtySession& session) {
 
 // Figures of one program, a value per run.
 struct Runs {
-  std::vector<double> startMillis, firstFrameBytes, stepBytes, cpuPercent, peakMegabytes;
+  std::vector<double> startMillis, firstFrameBytes, stepBytes, cpuPercent, peakMegabytes, wakeUpsPerSecond;
 };
 
 struct Figures {
   Runs game, silentGame, plain;
-  std::vector<double> entryCpu, echoMillis, entryPeakMegabytes;
-  // Wake-ups over keyWaitWindow at a wait for any key: the game silent and with sound at the
-  // instructions, the plain program blocked in getch at its title.
-  std::vector<double> keyWaitWakeUps, keyWaitWakeUpsWithSound, plainWakeUps;
+  std::vector<double> entryCpu, entryPeakMegabytes;
+  // Key to echo at the first entry, a value per key: the silent game, the same recording,
+  // the plain echo loop.
+  std::vector<double> echoMillis, recordedEchoMillis, plainEchoMillis;
+  // Wake-ups over keyWaitWindow at a wait for any key: the game silent, with sound on the
+  // system's default device and on SDL's dummy and disk drivers at the instructions, the plain
+  // program blocked in getch at its title.
+  std::vector<double> keyWaitWakeUps, keyWaitWakeUpsWithSound, keyWaitWakeUpsDummyAudio,
+      keyWaitWakeUpsDiskAudio, plainWakeUps;
+  // Whether the audio device stayed open (its thread there) through the window, on each driver.
+  bool dummyDeviceOpen = false, diskDeviceOpen = false;
   int audioAtTitle = 0, audioAfterKey = 0, audioChecks = 0;
   bool sameTitle = false;
   std::string titleDifference;
@@ -209,10 +238,10 @@ void compareTitles(Figures& figures) {
   quit(*plain);
 }
 
-// One title run: bytes per step and CPU over the steps counted, then the peak memory.
+// One title run: bytes per step, CPU and wake-ups over the steps counted, then the peak memory.
 struct TitleRun {
   bool measured = false;
-  double stepBytes = 0, cpuPercent = 0, peakMegabytes = 0;
+  double stepBytes = 0, cpuPercent = 0, peakMegabytes = 0, wakeUpsPerSecond = 0;
   bool audioAtTitle = false;
 };
 
@@ -230,6 +259,7 @@ TitleRun measureTitleRun(PtySession& session) {
   if (!nextStep()) return run;
   const std::size_t bytesBefore = session.bytesRead();
   const double cpuBefore = cpuSecondsOf(session.pid());
+  const long long wakeUpsBefore = wakeUpsOf(session.pid());
   const auto counting = Clock::now();
   for (int step = 0; step < stepsCounted; ++step) {
     if (!nextStep()) return run;
@@ -237,6 +267,7 @@ TitleRun measureTitleRun(PtySession& session) {
   const double wall = std::chrono::duration<double>(Clock::now() - counting).count();
   run.stepBytes = static_cast<double>(session.bytesRead() - bytesBefore) / stepsCounted;
   run.cpuPercent = 100 * (cpuSecondsOf(session.pid()) - cpuBefore) / wall;
+  run.wakeUpsPerSecond = static_cast<double>(wakeUpsOf(session.pid()) - wakeUpsBefore) / wall;
   run.peakMegabytes = peakMegabytesOf(session.pid());
   run.audioAtTitle = audioLoaded(session.pid());
   run.measured = true;
@@ -274,27 +305,54 @@ void measureTitles(Figures& figures) {
     into.stepBytes.push_back(runs[i].stepBytes);
     into.cpuPercent.push_back(runs[i].cpuPercent);
     into.peakMegabytes.push_back(runs[i].peakMegabytes);
+    into.wakeUpsPerSecond.push_back(runs[i].wakeUpsPerSecond);
   }
 }
 
+// The game, the same game recording, and the plain echo loop, each at its first entry; the keys
+// go to the three in turn, key by key, so that whatever else the machine does weighs on each alike.
 void measureEntry(Figures& figures) {
   for (int run = 0; run < entryRuns; ++run) {
-    const auto session = start(silentGame);
-    PtySession& game = *session;
-    if (!reachFirstEntry(game)) continue;
-    game.pump(300ms);
-    figures.entryCpu.push_back(cpuPercentOver(game, cpuWindow));
+    const RecordedGame recorded(run);
+    struct Echoing {
+      std::unique_ptr<PtySession> session;
+      std::vector<double>* into;
+      bool ready = false;
+    };
+    Echoing echoing[] = {{start(silentGame), &figures.echoMillis},
+                         {start(recorded.program), &figures.recordedEchoMillis},
+                         {start(plainEcho), &figures.plainEchoMillis}};
+    for (int i = 0; i < 2; ++i) echoing[i].ready = reachFirstEntry(*echoing[i].session);
+    echoing[2].ready = echoing[2].session->waitForText("To Engines ?");
+    for (Echoing& e : echoing) e.session->pump(300ms);
+    if (echoing[0].ready) figures.entryCpu.push_back(cpuPercentOver(*echoing[0].session, cpuWindow));
     // The entry starts at row 10, column 24, and has room for all the keys on that row.
     for (int i = 0; i < keysTimed; ++i) {
       const char key = static_cast<char>('0' + i % 10);
-      const auto started = Clock::now();
-      game.send(std::string(1, key));
-      if (!game.waitUntil([&] { return game.charAt(10, 24 + i) == static_cast<char32_t>(key); }, 2s)) break;
-      figures.echoMillis.push_back(millisSince(started));
+      for (int turn = 0; turn < 3; ++turn) {
+        Echoing& e = echoing[(i + turn + run) % 3];
+        if (!e.ready) continue;
+        PtySession& session = *e.session;
+        const auto started = Clock::now();
+        session.send(std::string(1, key));
+        e.ready =
+            session.waitUntil([&] { return session.charAt(10, 24 + i) == static_cast<char32_t>(key); }, 2s);
+        if (e.ready) e.into->push_back(millisSince(started));
+      }
     }
-    figures.entryPeakMegabytes.push_back(peakMegabytesOf(game.pid()));
-    quit(game);
+    figures.entryPeakMegabytes.push_back(peakMegabytesOf(echoing[0].session->pid()));
+    for (Echoing& e : echoing) quit(*e.session);
   }
+}
+
+// Threads of the process, as /proc lists them.
+int threadsOf(pid_t pid) {
+  DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (tasks == nullptr) return 0;
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+  closedir(tasks);
+  return count;
 }
 
 // The game at the instructions' "Press any key", the plain title at its getch, all at once:
@@ -303,13 +361,19 @@ void measureKeyWaits(Figures& figures) {
   struct Waiting {
     const Program* program;
     std::vector<double>* into;
+    bool* deviceOpen;
     std::unique_ptr<PtySession> session;
     double wakeUps = -1;
   };
+  const std::string diskFile = "/tmp/nova_pty_bench_" + std::to_string(getpid()) + ".raw";
+  Program gameDiskAudio = gameDummyAudio;
+  gameDiskAudio.options.env = {"NOVACADUCEUS_SOUND", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + diskFile};
   std::vector<Waiting> waiting;
-  waiting.push_back({&silentGame, &figures.keyWaitWakeUps, nullptr});
-  waiting.push_back({&game, &figures.keyWaitWakeUpsWithSound, nullptr});
-  waiting.push_back({&plainTitle, &figures.plainWakeUps, nullptr});
+  waiting.push_back({&silentGame, &figures.keyWaitWakeUps, nullptr, nullptr});
+  waiting.push_back({&game, &figures.keyWaitWakeUpsWithSound, nullptr, nullptr});
+  waiting.push_back({&gameDummyAudio, &figures.keyWaitWakeUpsDummyAudio, &figures.dummyDeviceOpen, nullptr});
+  waiting.push_back({&gameDiskAudio, &figures.keyWaitWakeUpsDiskAudio, &figures.diskDeviceOpen, nullptr});
+  waiting.push_back({&plainTitle, &figures.plainWakeUps, nullptr, nullptr});
   for (Waiting& w : waiting) w.session = start(*w.program);
   std::vector<std::thread> threads;
   for (Waiting& w : waiting) {
@@ -327,6 +391,7 @@ void measureKeyWaits(Figures& figures) {
       session.pump(std::chrono::duration_cast<Millis>(keyWaitWindow));
       const long long after = wakeUpsOf(session.pid());
       if (before >= 0 && after >= before) w.wakeUps = static_cast<double>(after - before);
+      if (w.deviceOpen != nullptr) *w.deviceOpen = threadsOf(session.pid()) >= 2;
     });
   }
   for (auto& thread : threads) thread.join();
@@ -334,6 +399,19 @@ void measureKeyWaits(Figures& figures) {
     if (w.wakeUps >= 0) w.into->push_back(w.wakeUps);
     quit(*w.session);
   }
+  std::remove(diskFile.c_str());
+}
+
+// The middle half of the values, from the first quartile to the third.
+std::string quartiles(std::vector<double> values, const char* format) {
+  if (values.empty()) return "n/a";
+  std::sort(values.begin(), values.end());
+  const auto shown = [format](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return std::string(text);
+  };
+  return shown(values[values.size() / 4]) + " to " + shown(values[values.size() * 3 / 4]);
 }
 
 std::string formatted(const std::vector<double>& values, const char* format) {
@@ -382,9 +460,11 @@ int main() {
   printPair("bytes of the first title frame (full redraw)", figures.game.firstFrameBytes,
             figures.plain.firstFrameBytes, "%.0f B", "for comparison");
   printPair("peak memory at the title (VmHWM)", figures.game.peakMegabytes, figures.plain.peakMegabytes,
-            "%.1f MB", "reported");
+            "%.2f MB", "at most 1.25x");
   printPair("CPU while the title scrolls", figures.game.cpuPercent, figures.plain.cpuPercent, "%.2f %%",
             "under 1% of a core");
+  printPair("wake-ups a second while the title scrolls", figures.game.wakeUpsPerSecond,
+            figures.plain.wakeUpsPerSecond, "%.2f", "at most 1.05x");
   std::printf("  game with NOVACADUCEUS_SOUND=off: start %s\n",
               formatted(figures.silentGame.startMillis, "%.2f ms").c_str());
   std::printf("  audio library loaded at the title in %d of %d runs, after the first key in %d\n",
@@ -396,9 +476,22 @@ int main() {
             "none, as plain");
   printPair("wake-ups (context switches), sound on", figures.keyWaitWakeUpsWithSound, figures.plainWakeUps,
             "%.0f", "reported");
+  printPair("wake-ups, sound on SDL's dummy audio driver", figures.keyWaitWakeUpsDummyAudio,
+            figures.plainWakeUps, "%.0f", "none, as plain");
+  printPair("wake-ups, sound on SDL's disk audio driver", figures.keyWaitWakeUpsDiskAudio,
+            figures.plainWakeUps, "%.0f", "none, as plain");
+  std::printf("  the audio device open all the while: dummy driver %s, disk driver %s\n",
+              figures.dummyDeviceOpen ? "yes" : "NO", figures.diskDeviceOpen ? "yes" : "NO");
 
-  std::printf("  %-46s %12s   %s\n", "the game", "median", "goal");
-  printRow("key to its echo at an entry", figures.echoMillis, "%.2f ms", "under 2 ms");
+  std::printf("  %-46s %12s %14s %7s   %s\n", "at the first entry", "game", "anchor", "ratio", "goal");
+  printPair("key to its echo (anchor: plain echo loop)", figures.echoMillis, figures.plainEchoMillis,
+            "%.3f ms", "under 2 ms");
+  printPair("key to its echo with --record (anchor: without)", figures.recordedEchoMillis, figures.echoMillis,
+            "%.3f ms", "at most 1.05x");
+  std::printf("  the middle half of the %zu echoes: %s, with --record %s, the plain loop %s\n",
+              figures.echoMillis.size(), quartiles(figures.echoMillis, "%.3f").c_str(),
+              quartiles(figures.recordedEchoMillis, "%.3f").c_str(),
+              quartiles(figures.plainEchoMillis, "%.3f ms").c_str());
   printRow("CPU while an entry waits for a key", figures.entryCpu, "%.2f %%", "under 1% of a core");
   printRow("peak memory at an entry (VmHWM, sound off)", figures.entryPeakMegabytes, "%.1f MB", "reported");
   return 0;

@@ -283,8 +283,7 @@ void Console::tone(int frequency, float ticks) {
     return;
   }
   // Whole units of 1/22 tick, halves to even (the default rounding mode).
-  using std::nearbyint;
-  Extended units = nearbyint(static_cast<Extended>(ticks) * toneUnitsPerTick);
+  Extended units = nearestWhole(static_cast<Extended>(ticks) * toneUnitsPerTick);
   if (units > 65535) units = 65535;
   if (units == 0) return;
 
@@ -295,8 +294,7 @@ void Console::tone(int frequency, float ticks) {
     now = clock_.monotonicMicros();
   }
   const std::int64_t start = std::max(now, toneEnd_);
-  using std::llround;
-  const auto millis = llround(units * 1000 / (toneUnitsPerTick * ticksPerSecond));
+  const auto millis = nearestWholeAwayFromZero(units * 1000 / (toneUnitsPerTick * ticksPerSecond));
   const std::int64_t duration = static_cast<std::int64_t>(millis) * 1000;
   speaker_.play(frequency, start, duration);
   toneEnd_ = start + duration;

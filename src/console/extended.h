@@ -160,4 +160,43 @@ using Extended = RoundedExtended<long double>;
 #error "Extended needs long double with a 64-bit or a 113-bit significand"
 #endif
 
+// The square root of x >= 0, the whole number nearest to x with ties to even, and the one with
+// ties away from zero: what sqrt, nearbyint and llround give in the default rounding mode. On
+// the coprocessor they are its own instructions, as those calls would run them; the calls
+// alone would make the game load the whole math library.
+#if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
+inline Extended squareRootOf(Extended x) {
+  Extended root = 0;
+  __asm__("fsqrt" : "=t"(root) : "0"(x));
+  return root;
+}
+inline Extended nearestWhole(Extended x) {
+  Extended whole = 0;
+  __asm__("frndint" : "=t"(whole) : "0"(x));  // in the rounding mode in force: to nearest, ties to even
+  return whole;
+}
+// x within the range of long long.
+inline long long nearestWholeAwayFromZero(Extended x) {
+  Extended whole = nearestWhole(x);
+  // Exact: the two lie within half a unit of each other. Only a tie can go the other way.
+  const Extended off = x - whole;
+  if (off == 0.5L && x > 0) whole += 1;
+  if (off == -0.5L && x < 0) whole -= 1;
+  return static_cast<long long>(whole);
+}
+#else
+inline Extended squareRootOf(Extended x) {
+  using std::sqrt;
+  return sqrt(x);
+}
+inline Extended nearestWhole(Extended x) {
+  using std::nearbyint;
+  return nearbyint(x);
+}
+inline long long nearestWholeAwayFromZero(Extended x) {
+  using std::llround;
+  return llround(x);
+}
+#endif
+
 }  // namespace nova

@@ -33,8 +33,7 @@ Extended divide(Extended x, Extended y) {
 
 Extended squareRoot(Extended x) {
   if (x < 0) raise(FaultKind::Overflow);
-  using std::sqrt;
-  return sqrt(x);
+  return squareRootOf(x);
 }
 
 }  // namespace nova

@@ -78,9 +78,9 @@ std::optional<std::string> CursesTerminal::checkUsable() {
 // ---- The terminal -----------------------------------------------------------------------
 
 CursesTerminal::CursesTerminal() {
-  // The user's character set for ncursesw; numbers keep the C locale's decimal point.
-  std::setlocale(LC_ALL, "");
-  std::setlocale(LC_NUMERIC, "C");
+  // The user's character set for ncursesw, and nothing else of the locale: the game's texts,
+  // numbers and times are its own, and each category would be one more table mapped.
+  std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder_ = KeyDecoder(KeyDecoder::escTimeoutFrom(std::getenv("ESCDELAY")), utf8_);
 

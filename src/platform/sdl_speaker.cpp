@@ -17,8 +17,6 @@ struct SdlAudio {
   decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
-  decltype(&SDL_LockAudioDevice) lockAudioDevice = nullptr;
-  decltype(&SDL_UnlockAudioDevice) unlockAudioDevice = nullptr;
   decltype(&SDL_TLSCleanup) tlsCleanup = nullptr;  // since SDL 2.0.16; may be missing
 };
 
@@ -42,9 +40,7 @@ std::optional<SdlAudio> loadSdlAudio() {
                         resolve(library, "SDL_QuitSubSystem", sdl.quitSubSystem) &&
                         resolve(library, "SDL_OpenAudioDevice", sdl.openAudioDevice) &&
                         resolve(library, "SDL_CloseAudioDevice", sdl.closeAudioDevice) &&
-                        resolve(library, "SDL_PauseAudioDevice", sdl.pauseAudioDevice) &&
-                        resolve(library, "SDL_LockAudioDevice", sdl.lockAudioDevice) &&
-                        resolve(library, "SDL_UnlockAudioDevice", sdl.unlockAudioDevice);
+                        resolve(library, "SDL_PauseAudioDevice", sdl.pauseAudioDevice);
   if (!complete) return std::nullopt;
   resolve(library, "SDL_TLSCleanup", sdl.tlsCleanup);
   return sdl;
@@ -106,6 +102,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::openDevice(const SdlAudio& sdl) {
   }
   // The device opens paused: the callback does not run until it is unpaused below.
   speaker->device_ = device;
+  speaker->bufferSamples_ = obtained.samples;
   speaker->synth_ = ToneSynth(obtained.freq);
   speaker->lead_ = obtained.samples + speaker->samplesIn(kLeadMarginMicros);
   speaker->anchorMicros_ = monotonicMicros();
@@ -115,6 +112,12 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::openDevice(const SdlAudio& sdl) {
 
 SdlSpeaker::~SdlSpeaker() {
   if (device_ == 0) return;
+  {
+    // Closing waits for the audio thread, which must not be asleep in the callback then.
+    const std::lock_guard<std::mutex> held(lock_);
+    closing_ = true;
+  }
+  toneQueued_.notify_all();
   const QuietStandardError quiet;
   // A device was opened, so the library is loaded.
   sdlAudio()->closeAudioDevice(device_);
@@ -131,29 +134,41 @@ std::int64_t SdlSpeaker::samplesIn(std::int64_t micros) const {
 void SdlSpeaker::play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) {
   const std::int64_t length = samplesIn(durationMicros);
   if (length <= 0) return;
-  const SdlAudio& sdl = *sdlAudio();
-  sdl.lockAudioDevice(device_);
-  const std::int64_t start = chained_ && startMicros - lastEndMicros_ <= kJoinToleranceMicros
-                                 ? lastEndSample_
-                                 : anchorSample_ + lead_ + samplesIn(startMicros - anchorMicros_);
-  if (const auto placed = synth_.queue(frequency, start, length)) {
-    chained_ = true;
-    lastEndMicros_ = startMicros + durationMicros;
-    lastEndSample_ = *placed + length;
+  bool woken = false;
+  {
+    const std::lock_guard<std::mutex> held(lock_);
+    if (asleep_) {
+      // The callback renders its next buffer as soon as it wakes: that buffer starts now.
+      anchorMicros_ = monotonicMicros();
+      anchorSample_ = synth_.position();
+      woken = true;
+    }
+    const std::int64_t start = chained_ && startMicros - lastEndMicros_ <= kJoinToleranceMicros
+                                   ? lastEndSample_
+                                   : anchorSample_ + lead_ + samplesIn(startMicros - anchorMicros_);
+    if (const auto placed = synth_.queue(frequency, start, length)) {
+      chained_ = true;
+      lastEndMicros_ = startMicros + durationMicros;
+      lastEndSample_ = *placed + length;
+    }
   }
-  sdl.unlockAudioDevice(device_);
+  if (woken) toneQueued_.notify_one();
 }
 
 void SdlSpeaker::stop() {
-  const SdlAudio& sdl = *sdlAudio();
-  sdl.lockAudioDevice(device_);
+  const std::lock_guard<std::mutex> held(lock_);
   synth_.stop();
   chained_ = false;
-  sdl.unlockAudioDevice(device_);
 }
 
 void SdlSpeaker::fill(void* self, unsigned char* stream, int bytes) {
   auto& speaker = *static_cast<SdlSpeaker*>(self);
+  std::unique_lock<std::mutex> held(speaker.lock_);
+  if (speaker.synth_.idle() && !speaker.closing_) {
+    speaker.asleep_ = true;
+    speaker.toneQueued_.wait(held, [&speaker] { return !speaker.synth_.idle() || speaker.closing_; });
+    speaker.asleep_ = false;
+  }
   speaker.anchorMicros_ = monotonicMicros();
   speaker.anchorSample_ = speaker.synth_.position();
   // SDL hands over a buffer aligned for the format it was asked for.

@@ -37,6 +37,9 @@ class ToneSynth {
   std::int64_t position() const { return position_; }
   // Where the last queued or the sounding tone ends, never before position().
   std::int64_t queuedEnd() const;
+  // Whether everything from position() on is silence until another tone is queued: no tone
+  // sounds (a silent one counts as sounding) and none is waiting.
+  bool idle() const { return count_ == 0 && (!current_ || position_ >= current_->end); }
 
  private:
   struct Tone {

@@ -29,12 +29,18 @@ void Recorder::wait(const WaitResult& result, const std::deque<std::string>& key
   if (finished_) return;
   const std::int64_t millis = (stamps_.monotonicMicros() - start_) / 1000;
   encoder_.wait(millis, result.endRequested, result.exitStatus, keys, from);
-  if (eager_ || from < keys.size() || result.endRequested || encoder_.bytes().size() >= flushBytes) flush();
+  if (eager_ || result.endRequested || encoder_.bytes().size() >= flushBytes) {
+    flush();
+  } else if (from < keys.size()) {
+    keysUnwritten_ = true;  // written before the next blocking wait, after the echo
+  }
 }
 
 void Recorder::flushBeforeWait() {
-  const std::int64_t now = stamps_.monotonicMicros();
-  if (!eager_ && (now - start_ < quietStartMicros || now - lastFlush_ < batchMicros)) return;
+  if (!keysUnwritten_ && !eager_) {
+    const std::int64_t now = stamps_.monotonicMicros();
+    if (now - start_ < quietStartMicros || now - lastFlush_ < batchMicros) return;
+  }
   flush();
 }
 
@@ -48,6 +54,7 @@ void Recorder::finish(int status) {
 
 void Recorder::flush() {
   std::string& bytes = encoder_.bytes();
+  keysUnwritten_ = false;
   if (bytes.empty()) return;
   // What is prepared holds these bytes, which are about to be written.
   preparedSlot_ = -1;

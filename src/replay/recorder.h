@@ -22,10 +22,12 @@ namespace nova::replay {
 // first false nothing more is handed over.
 using RecordingOutput = std::function<bool(std::string_view bytes)>;
 
-// The steps of one recording, written out after every wait that brought keys or an end, at the
-// end, and before key waits that may block (a second apart at most), so that a
-// game cut short by a signal leaves the whole recording and one killed outright whole steps up
-// to a moment before.
+// The steps of one recording, written out before the game next blocks after a wait that brought
+// keys (after the screen that answers them is presented, so the write never holds up a key's
+// echo), at once after a wait that brought an end, at the end, and otherwise before waits that
+// may block, a second apart at most. So a game cut short by a signal leaves the whole
+// recording, and one killed outright whole steps up to a moment before, every key included
+// when it was killed while it waited.
 class Recorder {
  public:
   // `stamps` is the real clock whose monotonic timeline times the waits; it is not recorded.
@@ -54,8 +56,8 @@ class Recorder {
   // The game ended with `status`: the last step, written out at once. Nothing after it.
   void finish(int status);
   void flush();
-  // Before a key wait that may block: flush(), at most once a second and not in the first
-  // half second.
+  // Before a wait or a sleep that may block: flush() when a key is still to be written, else at
+  // most once a second and not in the first half second.
   void flushBeforeWait();
   // Every step written out as it is taken, for a run that may crash at any moment (a fuzz
   // target's); otherwise steps go out in the batches above.
@@ -92,6 +94,7 @@ class Recorder {
   std::string stopped_;
   bool finished_ = false;
   bool eager_ = false;
+  bool keysUnwritten_ = false;  // a wait brought keys since the last write
   // The prepared end, in two slots: the handler reads the one named by preparedSlot_ (-1:
   // none), and the next is made in the other before the name changes.
   struct Prepared {
@@ -113,7 +116,10 @@ class RecordingClock : public Clock {
     return clock_.microsToHundredth(hundredth);
   }
   std::int64_t monotonicMicros() override;
-  void sleepUntil(std::int64_t when) override { clock_.sleepUntil(when); }
+  void sleepUntil(std::int64_t when) override {
+    recorder_.flushBeforeWait();
+    clock_.sleepUntil(when);
+  }
 
  private:
   Clock& clock_;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "console/single.h"
 
@@ -83,6 +84,36 @@ TEST(ExtendedArithmetic, StoresRoundTheExtendedResultNotTheExactOne) {
   EXPECT_EQ(toSingleChecked(floorOf(squareRoot(Extended(652.0f) / 5) * 1.5L + 6.75L)), 23.0f);
   EXPECT_EQ(toSingleChecked(Extended(4321.0f) / 100), 43.21f);
 }
+
+#if LDBL_MANT_DIG == 64
+// The coprocessor's square root and rounding to a whole number, done in place, give what the
+// math library's calls give, to the bit and the sign of zero: on halves, beside them, across
+// the binades and at the edges of long long.
+TEST(ExtendedArithmetic, RootsAndWholeNumbersAreTheLibrarys) {
+  const auto same = [](long double a, long double b) { return a == b && std::signbit(a) == std::signbit(b); };
+  std::vector<long double> values = {0.0L, -0.0L, 0.5L, -0.5L, 1.5L, -1.5L, 2.5L, -2.5L,
+                                     0.49999999999999999997L, -0.49999999999999999997L,
+                                     0x1p62L + 0.5L, -0x1p62L - 0.5L, 0x1p63L - 1, -0x1p63L + 1,
+                                     0x1p-16000L, LDBL_MAX, LDBL_TRUE_MIN};
+  std::mt19937_64 random(27);
+  for (int i = 0; i < 20000; ++i) {
+    const long double x = std::ldexp(static_cast<long double>(random()), -static_cast<int>(random() % 130));
+    const long double nearHalf = std::nearbyint(x) + 0.5L;
+    values.insert(values.end(), {x, -x, nearHalf, -nearHalf, std::nextafter(nearHalf, 0.0L),
+                                 std::nextafter(-nearHalf, 0.0L)});
+  }
+  for (const long double x : values) {
+    const Extended e(x);
+    if (x >= 0) {
+      EXPECT_TRUE(same(squareRootOf(e), std::sqrt(x))) << "sqrt of " << hexOf(e);
+    }
+    EXPECT_TRUE(same(nearestWhole(e), std::nearbyint(x))) << "nearbyint of " << hexOf(e);
+    if (std::fabs(x) < 0x1p63L) {
+      EXPECT_EQ(nearestWholeAwayFromZero(e), std::llround(x)) << "llround of " << hexOf(e);
+    }
+  }
+}
+#endif
 
 #ifdef NOVA_TEST_QUADMATH
 // The rounding itself, checked natively against the coprocessor on random operands and on

@@ -179,5 +179,43 @@ TEST_F(BlockedAudioDevice, ClosedStandardErrorLeavesTheGameAsleepWhileTheDeviceO
   EXPECT_EQ(game.waitForExit(2s), 0);
 }
 
+// Threads of the process, as /proc lists them.
+int threadsOf(pid_t pid) {
+  DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (tasks == nullptr) return 0;
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
+  closedir(tasks);
+  return count;
+}
+
+// With the audio device open, after a key click, the game waits for a key without waking: the
+// device's audio thread sleeps with it, on SDL's own drivers.
+TEST(OpenAudioDevice, AKeyWaitAfterAClickWakesNothing) {
+  if (!builtWithSdl()) GTEST_SKIP() << "the game has no SDL2 audio here";
+  const std::string diskFile = "/tmp/nova-audio-" + std::to_string(getpid()) + ".raw";
+  for (const char* driver : {"dummy", "disk"}) {
+    PtySession game({.env = {"NOVACADUCEUS_SOUND=on", std::string("SDL_AUDIODRIVER=") + driver,
+                             "SDL_DISKAUDIOFILE=" + diskFile}});
+    ASSERT_TRUE(game.waitForTextAt(19, "Press 'S' to")) << driver;
+    game.send("s");  // the first key: the device opens meanwhile
+    ASSERT_TRUE(game.waitForText("Instructions (Y/N) ?")) << driver;
+    ASSERT_TRUE(game.waitUntil([&] { return threadsOf(game.pid()) >= 2; }, 3s))
+        << driver << ": the device never opened";
+    game.send("y");  // clicks
+    ASSERT_TRUE(game.waitForText("Press any key to play")) << driver;
+    game.pump(500ms);
+    const long long before = wakeUpsOf(game.pid());
+    game.pump(2s);
+    const long long after = wakeUpsOf(game.pid());
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(after - before, 0) << driver << ": wake-ups in 2 s at a key wait";
+    EXPECT_GE(threadsOf(game.pid()), 2) << driver << ": the device is still open";
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.waitForExit(5s), 128 + SIGTERM) << driver;
+  }
+  std::remove(diskFile.c_str());
+}
+
 }  // namespace
 }  // namespace nova::e2e

@@ -2,7 +2,10 @@
 // colours, a whole mission, and the way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,38 @@ TEST(Game, WalkThroughEveryScreenToTheEnd) {
   notices.send("q");
   EXPECT_EQ(notices.waitForExit(), 0);
   expectRestored(notices);
+}
+
+// The shared libraries the process has mapped, by file name.
+std::set<std::string> librariesOf(pid_t pid) {
+  std::set<std::string> libraries;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.rfind('/');
+    if (slash != std::string::npos && line.find(".so", slash) != std::string::npos) {
+      libraries.insert(line.substr(slash + 1));
+    }
+  }
+  return libraries;
+}
+
+// The game's square roots and roundings are the coprocessor's own instructions: the math
+// library, a third of a megabyte at the title, is loaded only with a shared C++ or sanitizer
+// runtime, which needs it itself.
+TEST(Game, TheTitleLoadsNoMathLibraryOfItsOwn) {
+  PtySession game;
+  ASSERT_TRUE(game.waitForTextAt(19, "Press 'S' to"));
+  const std::set<std::string> libraries = librariesOf(game.pid());
+  const auto loaded = [&libraries](const char* prefix) {
+    return std::any_of(libraries.begin(), libraries.end(),
+                       [prefix](const std::string& name) { return name.starts_with(prefix); });
+  };
+  std::string names;
+  for (const std::string& name : libraries) names += " " + name;
+  if (!loaded("libstdc++") && !loaded("libasan") && !loaded("libubsan") && !loaded("libtsan")) {
+    EXPECT_FALSE(loaded("libm.so")) << "loaded:" << names;
+  }
+  EXPECT_TRUE(loaded("libncursesw")) << "loaded:" << names;
 }
 
 TEST(Game, QuitQuestionOnTheTitleEndsAtOnce) {

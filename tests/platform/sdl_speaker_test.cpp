@@ -4,6 +4,7 @@
 #include "platform/sdl_speaker.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -71,20 +72,36 @@ std::vector<std::int16_t> readRaw(const std::string& path) {
   return samples;
 }
 
-// The lengths of the stretches of sound between silences.
-std::vector<std::size_t> soundingStretches(const std::vector<std::int16_t>& samples) {
-  std::vector<std::size_t> stretches;
+// The stretches of sound between silences: where each starts, and its length.
+struct Stretch {
+  std::size_t start;
+  std::size_t length;
+};
+std::vector<Stretch> soundingStretches(const std::vector<std::int16_t>& samples) {
+  std::vector<Stretch> stretches;
   std::size_t run = 0;
-  for (std::int16_t s : samples) {
-    if (s != 0) {
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i] != 0) {
       ++run;
     } else if (run > 0) {
-      stretches.push_back(run);
+      stretches.push_back({i - run, run});
       run = 0;
     }
   }
-  if (run > 0) stretches.push_back(run);
+  if (run > 0) stretches.push_back({samples.size() - run, run});
   return stretches;
+}
+
+std::vector<std::size_t> lengthsOf(const std::vector<Stretch>& stretches) {
+  std::vector<std::size_t> lengths;
+  for (const Stretch& s : stretches) lengths.push_back(s.length);
+  return lengths;
+}
+
+std::size_t soundingSamples(const std::vector<std::int16_t>& samples) {
+  std::size_t sounding = 0;
+  for (const Stretch& s : soundingStretches(samples)) sounding += s.length;
+  return sounding;
 }
 
 // The frequencies among `candidates` heard in order: a frequency counts where at least five
@@ -144,7 +161,7 @@ TEST_F(DiskDriver, BackToBackTonesAreOneGaplessStretch) {
     sleepMicros(200000);  // the disk driver writes in real time
   }
   const auto samples = readRaw(path_);
-  EXPECT_EQ(soundingStretches(samples),
+  EXPECT_EQ(lengthsOf(soundingStretches(samples)),
             std::vector<std::size_t>{static_cast<std::size_t>(3 * clickSamples(rate))})
       << "at " << rate << " Hz";
   EXPECT_EQ(frequenciesHeard(samples, rate, {300, 250, 200}), (std::vector<int>{300, 250, 200}));
@@ -167,10 +184,7 @@ TEST_F(DiskDriver, KeyClickOfTheConsoleIsWrittenAtItsFrequencies) {
   const auto samples = readRaw(path_);
   EXPECT_EQ(frequenciesHeard(samples, rate, {300, 250, 200}), (std::vector<int>{300, 250, 200}));
   // Each tone keeps its length even if the machine was too busy to join them.
-  const auto stretches = soundingStretches(samples);
-  std::size_t sounding = 0;
-  for (std::size_t s : stretches) sounding += s;
-  EXPECT_EQ(sounding, static_cast<std::size_t>(3 * clickSamples(rate)));
+  EXPECT_EQ(soundingSamples(samples), static_cast<std::size_t>(3 * clickSamples(rate)));
 }
 
 // The game's own speaker: the audio subsystem is not started, nor the device file made, until
@@ -211,9 +225,92 @@ TEST_F(DiskDriver, TheGamesSpeakerOpensTheDeviceAfterTheFirstKeyAndClicksInFull)
   }
   const auto samples = readRaw(path_);
   EXPECT_EQ(frequenciesHeard(samples, rate, {300, 250, 200}), (std::vector<int>{300, 250, 200}));
-  std::size_t sounding = 0;
-  for (std::size_t s : soundingStretches(samples)) sounding += s;
-  EXPECT_EQ(sounding, static_cast<std::size_t>(3 * clickSamples(rate)));
+  EXPECT_EQ(soundingSamples(samples), static_cast<std::size_t>(3 * clickSamples(rate)));
+}
+
+// The key click straight to the speaker, its tones joined as the console joins them.
+void playClick(Speaker& speaker) {
+  const std::int64_t t0 = monotonicMicros();
+  speaker.play(300, t0, 27000);
+  speaker.play(250, t0 + 27000, 27000);
+  speaker.play(200, t0 + 54000, 27000);
+}
+
+// Context switches of this process's threads other than the calling one: the audio thread's
+// wake-ups. With the number of those threads.
+struct OtherThreads {
+  int count = 0;
+  long long wakeUps = 0;
+};
+OtherThreads otherThreads() {
+  OtherThreads others;
+  const std::string self = std::to_string(static_cast<long>(gettid()));
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return others;
+  while (const dirent* task = readdir(tasks)) {
+    if (task->d_name[0] == '.' || self == task->d_name) continue;
+    ++others.count;
+    std::ifstream status(std::string("/proc/self/task/") + task->d_name + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+        others.wakeUps += std::stoll(line.substr(line.find(':') + 1));
+    }
+  }
+  closedir(tasks);
+  return others;
+}
+
+// An open device costs nothing while it is silent: its audio thread sleeps from the end of the
+// last tone to the start of the next, instead of waking for every buffer.
+TEST(SdlSpeakerSilence, TheAudioThreadSleepsBeforeAndAfterTheTones) {
+  const std::string diskFile = tempPath("silence");
+  ScopedEnv file("SDL_DISKAUDIOFILE", diskFile.c_str());
+  for (const char* driver : {"dummy", "disk"}) {
+    ScopedEnv chosen("SDL_AUDIODRIVER", driver);
+    auto speaker = SdlSpeaker::open();
+    if (!speaker) {
+      std::printf("SDL's %s audio driver is not available here\n", driver);
+      continue;
+    }
+    sleepMicros(100000);
+    ASSERT_GE(otherThreads().count, 1) << driver << ": the device has its audio thread";
+    const long long opened = otherThreads().wakeUps;
+    sleepMicros(500000);
+    EXPECT_EQ(otherThreads().wakeUps - opened, 0) << driver << ": woken before any tone";
+
+    playClick(*speaker);
+    sleepMicros(200000);  // the click and its last buffer
+    const long long clicked = otherThreads().wakeUps;
+    EXPECT_GT(clicked, opened) << driver << ": the click woke the audio thread";
+    sleepMicros(500000);
+    EXPECT_EQ(otherThreads().wakeUps - clicked, 0) << driver << ": woken after the click";
+  }
+  std::remove(diskFile.c_str());
+}
+
+// After a silence the device starts again where it fell asleep: no silence is rendered for the
+// time it slept, and the next click starts within its 27 ms of the device waking for it.
+TEST_F(DiskDriver, AfterASilenceTheNextClickStartsWithinItsFirstTone) {
+  int rate = 0;
+  int buffer = 0;
+  {
+    auto speaker = SdlSpeaker::open();
+    if (!speaker) GTEST_SKIP() << "SDL's disk audio driver is not available here";
+    rate = speaker->sampleRate();
+    buffer = speaker->bufferSamples();
+    playClick(*speaker);
+    sleepMicros(500000);
+    playClick(*speaker);
+    sleepMicros(200000);
+  }
+  const auto samples = readRaw(path_);
+  const auto stretches = soundingStretches(samples);
+  const auto click = static_cast<std::size_t>(3 * clickSamples(rate));
+  ASSERT_EQ(lengthsOf(stretches), (std::vector<std::size_t>{click, click})) << "at " << rate << " Hz";
+  // Between the clicks: what was left of the buffer the first one ended in, then at most 27 ms.
+  const std::size_t silence = stretches[1].start - (stretches[0].start + click);
+  EXPECT_LE(silence, static_cast<std::size_t>(buffer + clickSamples(rate)))
+      << "samples of silence between two clicks half a second apart, at " << rate << " Hz";
 }
 
 // Standard error, fd 2 itself, collected in a file while it lives.

@@ -179,6 +179,27 @@ TEST(ToneSynth, TonesNeverOverlapWhatIsRenderedOrQueued) {
   }
 }
 
+// Idle exactly when nothing but silence can follow: the audio device may then sleep.
+TEST(ToneSynth, IdleOnlyWhenNothingSoundsOrWaits) {
+  ToneSynth synth(kRate);
+  EXPECT_TRUE(synth.idle()) << "nothing queued yet";
+  synth.queue(300, 100, kClickLength);
+  synth.queue(0, 100 + kClickLength, 50);  // a silent tone still keeps its time
+  EXPECT_FALSE(synth.idle()) << "a tone waits for its start";
+  renderNext(synth, 100 + kClickLength - 1);
+  EXPECT_FALSE(synth.idle()) << "the tone's last sample is still to come";
+  renderNext(synth, 1);
+  EXPECT_FALSE(synth.idle()) << "the silent tone follows";
+  renderNext(synth, 49);
+  EXPECT_FALSE(synth.idle()) << "the silent tone's last sample is still to come";
+  renderNext(synth, 1);
+  EXPECT_TRUE(synth.idle());
+  synth.queue(250, synth.position() + 10, 10);
+  EXPECT_FALSE(synth.idle());
+  synth.stop();
+  EXPECT_TRUE(synth.idle()) << "a stop drops the waiting tone";
+}
+
 TEST(ToneSynth, FullQueueRefusesTheTone) {
   ToneSynth synth(kRate);
   for (std::size_t i = 0; i < ToneSynth::kQueueCapacity; ++i) {

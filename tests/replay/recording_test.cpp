@@ -3,6 +3,7 @@
 // in one line; a replay that the game leaves is stopped at the first step that differs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,7 +238,7 @@ TEST(Recording, AnOutputThatFailsStopsTheRecordingAndNotTheGame) {
   std::string written;
   int writes = 0;
   RecordedFlow game(h, [&](std::string_view bytes) {
-    if (++writes > 3) return false;  // the disk is full from the fourth write on
+    if (++writes > 2) return false;  // the disk is full from the third write on
     written += bytes;
     return true;
   });
@@ -249,10 +250,12 @@ TEST(Recording, AnOutputThatFailsStopsTheRecordingAndNotTheGame) {
   EXPECT_EQ(game.recorder.stopped(), "the recording could not be written on");
   EXPECT_EQ(game.recorder.bytesWritten(), written.size());
   EXPECT_EQ(validate(written), "") << "what was written is whole steps";
-  // Only the end step is missing (the last write): the replay still plays the game to its end.
+  EXPECT_EQ(writes, 3) << "the last write, the farewell's key and the end, is the one that failed";
+  // The replay plays the game as far as the recording goes, without diverging: up to the
+  // farewell, whose key was in the write that failed.
   const Replayed again = replay(written);
-  EXPECT_FALSE(again.stop) << again.stop->message;
-  EXPECT_EQ(again.status, 0);
+  ASSERT_TRUE(again.stop);
+  EXPECT_EQ(again.stop->why, ReplayStop::Why::RecordingEnds) << again.stop->message;
 }
 
 // A game that the signal handler ends itself, blocked while it shows a screen: what the
@@ -330,6 +333,72 @@ TEST(Recording, QuietWaitsOfEveryLengthReadBackAsWrittenTheShortOnesInAByte) {
   }
   EXPECT_FALSE(reader->next());
   EXPECT_EQ(reader->problem(), "");
+
+// A key's echo reaches the terminal before the key reaches the recording, which costs a write;
+// and the key is written before the game next blocks, so a game killed while it waits keeps it.
+TEST(Recording, EachKeyIsWrittenAfterItsEchoAndBeforeTheNextBlockingWait) {
+  test::Headless h;
+  std::vector<std::string> events;
+  // Below the recording doors: what reaches the terminal and the clock, in order.
+  struct LoggedTerminal : ForwardingTerminal {
+    std::vector<std::string>& events;
+    LoggedTerminal(Terminal& next, std::vector<std::string>& e) : ForwardingTerminal(next), events(e) {}
+    void present(const Screen& s, CursorShape c) override {
+      events.emplace_back("present");
+      ForwardingTerminal::present(s, c);
+    }
+    WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override {
+      if (timeoutMicros != 0) events.emplace_back("block");
+      const std::size_t before = keys.size();
+      const WaitResult result = ForwardingTerminal::wait(timeoutMicros, keys);
+      if (keys.size() > before) events.emplace_back("key");
+      return result;
+    }
+  } logged(h.terminal, events);
+  struct LoggedClock : Clock {
+    Clock& next;
+    std::vector<std::string>& events;
+    LoggedClock(Clock& n, std::vector<std::string>& e) : next(n), events(e) {}
+    std::int32_t hundredthsOfDay() override { return next.hundredthsOfDay(); }
+    std::int64_t microsToNextHundredth() override { return next.microsToNextHundredth(); }
+    std::int64_t monotonicMicros() override { return next.monotonicMicros(); }
+    void sleepUntil(std::int64_t when) override {
+      events.emplace_back("block");
+      next.sleepUntil(when);
+    }
+  } loggedClock(h.clock, events);
+  Recorder recorder(
+      Header{},
+      [&events](std::string_view) {
+        events.emplace_back("write");
+        return true;
+      },
+      h.clock);
+  RecordingClock clock(loggedClock, recorder);
+  RecordingTerminal terminal(logged, recorder);
+  Console console(terminal, clock, h.speaker);
+  ScreenFlow flow(console);
+  h.terminal.typeWhenShown("Press 'S' to", {"s"});
+  h.terminal.typeWhenShown("Instructions (Y/N) ?", {"n"});  // a key click: the tones sleep
+  h.terminal.typeWhenShown("To Engines ?", {"1"});
+  h.terminal.typeWhenShown("To Engines ? 1", {"2"});
+  h.terminal.typeWhenShown("To Engines ? 12", {"3"});
+  h.terminal.setDeadline(60);
+  h.runToExit([&] { flow.run(); });
+
+  int keys = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i] != "key") continue;
+    const auto next = std::find(events.begin() + static_cast<std::ptrdiff_t>(i), events.end(), "block");
+    if (next == events.end()) continue;  // the game's end, which finish() writes
+    ++keys;
+    const std::vector<std::string> between(events.begin() + static_cast<std::ptrdiff_t>(i) + 1, next);
+    const auto write = std::find(between.begin(), between.end(), "write");
+    ASSERT_NE(write, between.end()) << "key " << keys << " is not written before the next blocking wait";
+    const bool echoedFirst = std::find(between.begin(), write, "present") != write;
+    EXPECT_TRUE(echoedFirst) << "key " << keys << " is written before its echo is presented";
+  }
+  EXPECT_GE(keys, 5);
 }
 
 TEST(Recording, TheFormatIsCompact) {
