@@ -333,6 +333,7 @@ TEST(Recording, QuietWaitsOfEveryLengthReadBackAsWrittenTheShortOnesInAByte) {
   }
   EXPECT_FALSE(reader->next());
   EXPECT_EQ(reader->problem(), "");
+}
 
 // A key's echo reaches the terminal before the key reaches the recording, which costs a write;
 // and the key is written before the game next blocks, so a game killed while it waits keeps it.
