@@ -362,6 +362,7 @@ TEST(Recording, EachKeyIsWrittenAfterItsEchoAndBeforeTheNextBlockingWait) {
     LoggedClock(Clock& n, std::vector<std::string>& e) : next(n), events(e) {}
     std::int32_t hundredthsOfDay() override { return next.hundredthsOfDay(); }
     std::int64_t microsToNextHundredth() override { return next.microsToNextHundredth(); }
+    std::int64_t microsToHundredth(std::int32_t hundredth) override { return next.microsToHundredth(hundredth); }
     std::int64_t monotonicMicros() override { return next.monotonicMicros(); }
     void sleepUntil(std::int64_t when) override {
       events.emplace_back("block");
