@@ -13,7 +13,6 @@ namespace nova::monkey {
 namespace {
 
 constexpr std::int64_t microsPerDay = 86400LL * 1000000;
-constexpr std::string_view hitAnyKey = "Hit any key to return to system";
 
 std::string idName(ScreenId id) { return std::string(screenName(id)); }
 
@@ -22,14 +21,9 @@ void playRecordedGame(Monkey& monkey, Terminal& terminal, Clock& clock, MonkeyRe
 // Status 1 is the error procedure: its prompt on the screen, after "*Break*" (and only when a
 // break key was typed) or after the fault's message and the stage it arose in.
 void checkErrorEnd(const Monkey& monkey, const Screen& screen, ScreenId where, std::optional<FaultKind> fault) {
-  const std::string text = screenText(screen);
-  const std::size_t prompt = text.rfind(hitAnyKey);
-  if (prompt == std::string::npos) monkey.fail("status 1 without \"" + std::string(hitAnyKey) + "\"");
-  std::string before = text.substr(0, prompt);
-  while (!before.empty() && before.back() == ' ') before.pop_back();
   const std::string expected =
       fault ? std::string(faultMessage(*fault)) + " in " + idName(where) : std::string("*Break*");
-  if (!before.ends_with(expected)) monkey.fail("the error procedure does not follow \"" + expected + "\"");
+  if (const auto problem = errorEndProblem(screen, expected)) monkey.fail(*problem);
   if (!fault && !monkey.breakTypedThisGame()) monkey.fail("\"*Break*\" without Ctrl+C or Ctrl+Break");
 }
 

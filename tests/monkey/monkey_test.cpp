@@ -131,6 +131,33 @@ TEST(MonkeyChecks, BrokenScreenStatesAreNamed) {
   }
 }
 
+TEST(MonkeyChecks, TheErrorProcedureFollowsItsMessageEvenOverAnEntryAskedAgain) {
+  // Row 12 from column 11, as the orbit block's booster entry leaves it; row 13 from `column`.
+  const struct {
+    std::string entryRow;
+    int column;
+    std::string nextRow;
+    bool follows;
+  } cases[] = {
+      {"How much energy to boosters? 12*Break*", 1, "Hit any key to return to system", true},
+      // Asked again over an entry of nine characters: two of them stand after "*Break*", and the
+      // prompt's line is written over the heat shield's.
+      {"How much energy to boosters? *Break*99", 1, "Hit any key to return to systemat sheild? 223", true},
+      {"How much energy to boosters? 99", 1, "Hit any key to return to system", false},
+      {"How much energy to boosters? *Break*99", 5, "Hit any key to return to system", false},
+      {"How much energy to boosters? *Break*99", 1, "", false},
+  };
+  for (const auto& c : cases) {
+    Screen screen;
+    screen.moveCursor(12, 11);
+    screen.writeText(c.entryRow);
+    screen.moveCursor(13, c.column);
+    screen.writeText(c.nextRow);
+    const auto problem = errorEndProblem(screen, "*Break*");
+    EXPECT_EQ(!problem, c.follows) << c.entryRow << " / " << c.nextRow << (problem ? ": " + *problem : "");
+  }
+}
+
 TEST(MonkeyChecks, TheEndScreenIsClearedInWhiteOnBlack) {
   Screen screen;
   screen.setForeground(15);

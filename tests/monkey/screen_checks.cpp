@@ -123,6 +123,21 @@ std::optional<std::string> endScreenProblem(const Screen& screen) {
   return std::nullopt;
 }
 
+std::optional<std::string> errorEndProblem(const Screen& screen, std::string_view expected) {
+  constexpr std::string_view prompt = "Hit any key to return to system";
+  const std::string text = screenText(screen);
+  const std::size_t at = text.rfind(prompt);
+  if (at == std::string::npos) return "status 1 without \"" + std::string(prompt) + "\"";
+  std::string before = text.substr(0, at);
+  while (!before.empty() && before.back() == ' ') before.pop_back();
+  if (before.ends_with(expected)) return std::nullopt;
+  constexpr std::size_t cols = Screen::cols;
+  if (at % cols == 0 && at >= cols && text.substr(at - cols, cols).find(expected) != std::string::npos) {
+    return std::nullopt;
+  }
+  return "the error procedure does not follow \"" + std::string(expected) + "\"";
+}
+
 std::string screenText(const Screen& screen) {
   std::string text;
   text.reserve(Screen::rows * Screen::cols);

@@ -30,6 +30,12 @@ std::optional<std::string> outcomeProblem(ScreenId from, ScreenId to, const Miss
 
 // The first broken rule of the screen's state (cursor, colours, border), or nothing.
 std::optional<std::string> stateProblem(const Screen& screen);
+
+// What is wrong with the end of the error procedure on `screen`: its prompt must follow
+// `expected` ("*Break*", or a fault's message and where it arose). Either at once, blanks
+// between, or on the row above: an entry asked again over an earlier one (the orbit block is
+// printed over itself) leaves the rest of the earlier one after "*Break*" on its row.
+std::optional<std::string> errorEndProblem(const Screen& screen, std::string_view expected);
 // The first cell out of the colour ranges (foreground 0-15, background 0-7), or nothing.
 std::optional<std::string> cellProblem(const Screen& screen);
 // What is wrong with the screen both ends of the program leave: cleared, in foreground 15,
