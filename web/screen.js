@@ -265,11 +265,14 @@ export class Screen {
 
   // Sets the timer to the next turn of the cursor or the blinking characters, or stops it
   // while nothing blinks, no game runs or the page is hidden.
+  // Called after every present: while nothing blinks it asks the browser nothing.
   scheduleBlink() {
     const cursorShown = this.cursor.shape !== 0;
-    const wait = this.isRunning() && !document.hidden ? untilNextTurn(performance.now(), cursorShown, this.cells.blinking) : null;
+    const blinks = cursorShown || this.cells.blinking > 0;
+    const wait =
+      blinks && this.isRunning() && !document.hidden ? untilNextTurn(performance.now(), cursorShown, this.cells.blinking) : null;
     if (wait === null) {
-      clearTimeout(this.blinkTimer);
+      if (this.blinkTimer) clearTimeout(this.blinkTimer);
       this.blinkTimer = 0;
       return;
     }
