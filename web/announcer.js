@@ -3,7 +3,9 @@
 // is typed into an entry is not said again (the screen reader echoes the keys itself). A row
 // that keeps changing (the title's credits, a counter) is said only as part of its screen,
 // and its text in the browsable rows is refreshed every ten seconds; a row said too often is
-// not said again until it calms down. Only words count: a change of colour alone (the menu's
+// not said again until it calms down. Each present and each flush answer when the next flush
+// is due, all told: a row that keeps moving only pushes its flush later, so that nothing is
+// looked at while it moves but its refresh. Only words count: a change of colour alone (the menu's
 // pulse) says nothing, and neither does a picture, standing or moving (the destruction's
 // frames, whose stars and pieces are letters and signs but no word), under a heading that
 // stays. Pure: mirror.js keeps the timer and the document.
@@ -43,6 +45,7 @@ class Row {
     this.said = '';          // as last said
     this.prompt = null;      // an entry's prompt on the row, while it is one
     this.changedAt = 0;
+    this.pendingFrom = 0;    // when it last began to wait for its flush
     this.refreshedAt = 0;
     this.sayings = [];       // when it was said, within the busy window
   }
@@ -57,20 +60,22 @@ export class Announcer {
     this.border = -1;
     this.cursorRow = -1;
     this.newScreen = false;
+    this.newScreenAt = 0;
   }
 
   // After each present, at `now`: the rows whose text changed, the border, the cursor.
-  // Returns when to flush, or null when nothing is to be said.
+  // Returns when the next flush is due, or null when nothing waits to be said or refreshed.
   presented(now, changedRows, border, cursor) {
     const sameScreen = changedRows.length < NEW_SCREEN_ROWS || this.keepsSaidLine(changedRows);
-    let fresh = false;
     for (const r of changedRows) {
       // A row that changes again before it has settled is moving: its settling starts anew.
       this.rows[r].changedAt = now;
-      if (!this.pending.has(r)) fresh = true;
-      this.pending.add(r);
+      this.await(r, now);
     }
-    if (border !== this.border || !sameScreen) this.newScreen = true;
+    if ((border !== this.border || !sameScreen) && !this.newScreen) {
+      this.newScreen = true;
+      this.newScreenAt = now + NEW_SCREEN_MS;
+    }
     this.border = border;
     const row = cursor.shape !== CURSORS.hidden ? cursor.row - 1 : -1;
     if (row !== this.cursorRow) {
@@ -78,18 +83,36 @@ export class Announcer {
       if (row >= 0) {
         this.rows[row].prompt = null;
         if (!this.pending.has(row)) {
-          this.pending.add(row);
+          this.await(row, now - SETTLE_MS);
           this.rows[row].changedAt = now - SETTLE_MS;
-          fresh = true;
         }
       }
     }
-    if (this.newScreen) return now + NEW_SCREEN_MS;
-    return fresh ? now + SETTLE_MS : null;
+    return this.due();
+  }
+
+  await(r, now) {
+    if (this.pending.has(r)) return;
+    this.pending.add(r);
+    this.rows[r].pendingFrom = now;
+  }
+
+  // When the next flush is due: the new screen's, or the first pending row's settling or,
+  // for a row that moves on past its first look, its next refresh; null when nothing is
+  // pending.
+  due() {
+    if (this.newScreen) return this.newScreenAt;
+    let next = Infinity;
+    for (const r of this.pending) {
+      const row = this.rows[r];
+      const refresh = Math.max(row.refreshedAt + REFRESH_MS, row.pendingFrom + SETTLE_MS);
+      next = Math.min(next, row.changedAt + SETTLE_MS, refresh);
+    }
+    return next < Infinity ? next : null;
   }
 
   // At `now`: { say: the lines to say, refresh: [row, text] for the browsable rows, next:
-  // when to flush again or null }.
+  // when the next flush is due, or null }.
   flush(now) {
     const cursor = this.screen.cursorPlace();
     const entryRow = cursor.shape !== CURSORS.hidden ? cursor.row - 1 : -1;
@@ -99,16 +122,13 @@ export class Announcer {
       this.sayScreen(now, entryRow, cursor.col, out);
       return out;
     }
-    let next = Infinity;
     for (const r of [...this.pending].sort((a, b) => a - b)) {
       const row = this.rows[r];
       const line = spoken(row.text);
       if (row.prompt !== null && r !== entryRow && !line.startsWith(row.prompt)) row.prompt = null;
       if (now - row.changedAt < SETTLE_MS) {
-        // Still moving: its rows' text now and then, never said; looked at again when it may
-        // have settled.
+        // Still moving: its rows' text now and then, never said.
         if (now - row.refreshedAt >= REFRESH_MS) this.refresh(r, now, out);
-        next = Math.min(next, row.changedAt + SETTLE_MS);
         continue;
       }
       this.pending.delete(r);
@@ -127,7 +147,7 @@ export class Announcer {
         this.sayRow(r, line, now, out);
       }
     }
-    if (next < Infinity) out.next = next;
+    out.next = this.due();
     return out;
   }
 
@@ -146,11 +166,12 @@ export class Announcer {
     });
   }
 
+  // The row's text in the browsable rows, if it changed; either way it counts as refreshed.
   refresh(r, now, out) {
     const row = this.rows[r];
+    row.refreshedAt = now;
     if (row.shown === row.text) return;
     row.shown = row.text;
-    row.refreshedAt = now;
     out.refresh.push([r, spoken(row.text)]);
   }
 

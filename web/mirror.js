@@ -25,8 +25,7 @@ export class Mirror {
 
   // After each present: the rows whose text changed, the border, the cursor.
   presented(changedRows, border, cursor) {
-    const at = this.announcer.presented(performance.now(), changedRows, border, cursor);
-    if (at !== null) this.schedule(at);
+    this.schedule(this.announcer.presented(performance.now(), changedRows, border, cursor));
   }
 
   // A line of the page's own (the end of a game), said at once.
@@ -34,11 +33,16 @@ export class Mirror {
     this.say([line]);
   }
 
+  // The timer set to the next flush the announcer asks for, earlier or later than it was set
+  // (a row that keeps moving pushes it on at each present, and it never fires meanwhile), or
+  // stopped when nothing waits.
   schedule(at) {
-    if (this.timer && this.timerAt <= at) return;
+    if (this.timer && this.timerAt === at) return;
     clearTimeout(this.timer);
+    this.timer = 0;
+    if (at === null) return;
     this.timerAt = at;
-    this.timer = setTimeout(() => this.flush(), Math.max(0, at - performance.now()));
+    this.timer = setTimeout(() => this.flush(), Math.max(0, Math.ceil(at - performance.now())));
   }
 
   flush() {
@@ -46,7 +50,7 @@ export class Mirror {
     const { say, refresh, next } = this.announcer.flush(performance.now());
     for (const [r, text] of refresh) this.rows[r].textContent = text || '\u00a0';
     this.say(say);
-    if (next !== null) this.schedule(next);
+    this.schedule(next);
   }
 
   say(lines) {

@@ -26,6 +26,8 @@ const CANVAS_OPTIONS = { alpha: false, desynchronized: true, willReadFrequently:
 // (novacaduceus.css).
 const FOCUS_MARGIN = 4;
 const KEEPS_GLYPHS = typeof OffscreenCanvas === 'function';
+// Blanks, blocks and shades: drawn as rectangles, never kept as images.
+const DRAWN_AS_RECTANGLES = new Set([0x20, 0xa0, 0x2588, 0x2580, 0x2584, 0x258c, 0x2590, 0x2591, 0x2592, 0x2593]);
 
 const css = (c) => 'rgb(' + c[0] + ',' + c[1] + ',' + c[2] + ')';
 
@@ -182,11 +184,8 @@ export class Screen {
     const fg = cells.fg(i);
     const bg = cells.bg(i);
     const running = this.isRunning();
-    context.fillStyle = this.colours[bg];
-    context.fillRect(x, y, width, height);
-    if (!cells.blinks(i) || !running || isOn(performance.now(), BLINK_FRAMES)) {
-      this.drawGlyph(context, cells.glyphs[i], x, y, fg, bg);
-    }
+    const shown = !cells.blinks(i) || !running || isOn(performance.now(), BLINK_FRAMES);
+    this.drawGlyph(context, shown ? cells.glyphs[i] : 0x20, x, y, fg, bg);
     const shape = this.cursor.shape;
     if (shape !== CURSORS.hidden && i === this.cursor.index && running && isOn(performance.now(), CURSOR_FRAMES)) {
       // The PC's cursors: two scan lines near the bottom of the cell, or its lower half.
@@ -197,10 +196,17 @@ export class Screen {
     }
   }
 
-  // Blocks and shades are drawn as rectangles, so that they meet seamlessly; the rest comes
-  // from the font, kept inside its cell.
+  // The whole cell, its background and its glyph. Blocks and shades are drawn as rectangles,
+  // so that they meet seamlessly; the rest comes from the font, kept inside its cell, as an
+  // image of the whole cell where the glyphs are kept.
   drawGlyph(context, code, x, y, fg, bg) {
     const { width, height } = this.cell;
+    if (KEEPS_GLYPHS && !DRAWN_AS_RECTANGLES.has(code)) {
+      context.drawImage(this.glyphs.image(code, fg, bg), x, y);
+      return;
+    }
+    context.fillStyle = this.colours[bg];
+    context.fillRect(x, y, width, height);
     const halfWidth = Math.round(width / 2);
     const halfHeight = Math.round(height / 2);
     context.fillStyle = this.colours[fg];
@@ -220,10 +226,6 @@ export class Screen {
         context.fillRect(x, y, width, height);
         return;
       default:
-        if (KEEPS_GLYPHS) {
-          context.drawImage(this.glyphs.image(code, fg, bg), x, y);
-          return;
-        }
         context.save();
         context.beginPath();
         context.rect(x, y, width, height);
@@ -263,11 +265,14 @@ export class Screen {
 
   // Sets the timer to the next turn of the cursor or the blinking characters, or stops it
   // while nothing blinks, no game runs or the page is hidden.
+  // Called after every present: while nothing blinks it asks the browser nothing.
   scheduleBlink() {
     const cursorShown = this.cursor.shape !== 0;
-    const wait = this.isRunning() && !document.hidden ? untilNextTurn(performance.now(), cursorShown, this.cells.blinking) : null;
+    const blinks = cursorShown || this.cells.blinking > 0;
+    const wait =
+      blinks && this.isRunning() && !document.hidden ? untilNextTurn(performance.now(), cursorShown, this.cells.blinking) : null;
     if (wait === null) {
-      clearTimeout(this.blinkTimer);
+      if (this.blinkTimer) clearTimeout(this.blinkTimer);
       this.blinkTimer = 0;
       return;
     }

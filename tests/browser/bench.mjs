@@ -6,14 +6,18 @@
 // at their timing (title-stream.json), and beside the page with its row canvases' other
 // backing (willReadFrequently flipped), which is how the page's setting was chosen, and beside
 // the floor of any canvas page: one canvas row redrawn 8 times a second (anchor/row.html).
+// The title and the floor are measured side by side: in rounds, each the floor's page and
+// then the game's, each settled and measured over one long window, so that the ratio of each
+// round is taken at one load of the machine; the ratios' median and spread are printed.
 // Prints medians beside each goal; it passes or fails nothing.
 //
 //   node bench.mjs [--pty FILE]
 //
 // FILE is the output of nova_pty_bench, whose CPU figures of the terminal game are printed
 // beside the browser's. NOVA_BENCH_LOADS (10), NOVA_BENCH_WINDOWS (3), NOVA_BENCH_SECONDS (5)
-// set the number of loads, of CPU windows and their length; NOVA_BENCH_COMPOSITORS
-// (software,swiftshader) the ways of compositing measured.
+// set the number of loads, of CPU windows and their length; NOVA_BENCH_ROUNDS (3) and
+// NOVA_BENCH_ROUND_SECONDS (15) the rounds of the title beside the floor and their windows;
+// NOVA_BENCH_COMPOSITORS (software,swiftshader) the ways of compositing measured.
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -27,11 +31,16 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const loads = Number(process.env.NOVA_BENCH_LOADS ?? 10);
 const windows = Number(process.env.NOVA_BENCH_WINDOWS ?? 3);
 const windowSeconds = Number(process.env.NOVA_BENCH_SECONDS ?? 5);
+const rounds = Number(process.env.NOVA_BENCH_ROUNDS ?? 3);
+const roundSeconds = Number(process.env.NOVA_BENCH_ROUND_SECONDS ?? 15);
 const measured = (process.env.NOVA_BENCH_COMPOSITORS ?? 'software,swiftshader').split(',');
 for (const name of measured) if (!compositors[name]) throw new Error(`no compositor "${name}"`);
 // A new page's first seconds are its compiling (the module's hot code is compiled again at
 // the top tier in the background) and collecting, not its steady state.
 const settleMillis = 10000;
+// The game's page at the title goes on compiling its less used functions at the top tier for
+// half a minute or so, now and then, which a long window would catch at random.
+const titleSettleMillis = 20000;
 // After a key: its click's audio runs, then the page suspends its audio context after 2 s of
 // silence, and the audio service takes a few seconds more to go quiet.
 const afterKeyMillis = 7000;
@@ -170,12 +179,6 @@ try {
       figures.anchorWrites = await anchorPage.evaluate(() => window.anchorFrames);
       await anchorPage.close();
 
-      const rowPage = await newPage(browser, []);
-      await rowPage.goto(anchor.url + 'row.html', { waitUntil: 'load' });
-      await sleep(settleMillis);
-      figures.row = await cpuOf(pid);
-      await rowPage.close();
-
       const flipped = await newPage(browser, [pageHook, watchFirstFrame, flipCanvasBacking]);
       await timeToFirstFrame(flipped, server.url);
       await sleep(settleMillis);
@@ -183,10 +186,23 @@ try {
       figures.flippedTo = await flipped.evaluate(() => window.__flippedTo);
       await flipped.close();
 
-      const page = await newPage(browser);
-      await timeToFirstFrame(page, server.url);
-      await sleep(settleMillis);
-      figures.title = await cpuOf(pid);
+      // The title beside the floor, round by round; the last round's page goes on.
+      figures.rounds = [];
+      let page = null;
+      for (let i = 0; i < rounds; ++i) {
+        if (page) await page.close();
+        const rowPage = await newPage(browser, []);
+        await rowPage.goto(anchor.url + 'row.html', { waitUntil: 'load' });
+        await sleep(settleMillis);
+        const row = await cpuPercentOver(pid, roundSeconds);
+        await rowPage.close();
+        page = await newPage(browser);
+        await timeToFirstFrame(page, server.url);
+        await sleep(titleSettleMillis);
+        figures.rounds.push({ row, title: await cpuPercentOver(pid, roundSeconds) });
+      }
+      figures.row = median(figures.rounds.map((r) => r.row));
+      figures.title = median(figures.rounds.map((r) => r.title));
       figures.titleMain = await mainThreadPercent(page);
       await page.keyboard.press('s');
       await waitForText(page, 'Instructions (Y/N) ?');
@@ -226,11 +242,15 @@ for (const compositor of measured) {
   const less = (v) => v - f.blank;
   const backing = (cpu) => (cpu ? 'CPU-backed (willReadFrequently)' : 'GPU-backed');
   console.log(`\n  ${compositors[compositor].name}: CPU of Chromium's processes, % of one core, ${windowsSaid}`);
+  console.log(`  (the title and the floor: medians of ${rounds} rounds of ${roundSeconds} s, side by side)`);
   row('a blank page', pct(f.blank), 'the browser alone');
   row('the title, less the blank page', pct(less(f.title)), 'under 2% and at most half the anchor');
   row(`  the same with ${backing(f.flippedTo)} row canvases`, pct(less(f.flipped)), 'the other choice');
   row(`xterm.js ${xtermVersion} (DOM) replaying the title, less blank`, pct(less(f.anchor)), `anchor (${f.anchorWrites} writes)`);
   row('one canvas row redrawn 8 times a second, less blank', pct(less(f.row)), "the floor of a canvas page");
+  const ratios = f.rounds.map((r) => less(r.title) / less(r.row));
+  const spread = `${Math.min(...ratios).toFixed(2)} to ${Math.max(...ratios).toFixed(2)}`;
+  row(`the title against the floor (${rounds} rounds of ${roundSeconds} s)`, `${median(ratios).toFixed(2)} x`, `at most 1.25 x; rounds ${spread}`);
   row('the title against the anchor', `${(less(f.title) / less(f.anchor)).toFixed(2)} x`, 'at most 0.5 x');
   row('the instructions waiting for a key, less blank', pct(less(f.keyWait)), 'under 2% of a core');
   row('an entry waiting for a key, less blank', pct(less(f.entry)), 'cursor blinking');

@@ -1,6 +1,6 @@
 // What the screen readers are told and when (web/announcer.js): a stream of presents played
 // to it at their times, with its flushes at the times it asks for, as the mirror's timer runs
-// them; the lines it says, and when.
+// them (each answer replaces the one before); the lines it says, and when.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -15,22 +15,24 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const blank = ' '.repeat(80);
 
 // Plays `presents` ({ ms, border, cursor: [row, col, shape], rows: { r: text } }) to an
-// announcer, then its flushes for `after` ms more; returns what it said, as [ms, line], and
-// the browsable rows' refreshes, as [ms, row].
+// announcer, then its flushes for `after` ms more; returns what it said, as [ms, line], the
+// browsable rows' refreshes, as [ms, row], and when it was flushed.
 function play(presents, after = 5000) {
   const rows = Array(25).fill(blank);
   let cursor = { row: 1, col: 1, shape: 0 };
   const announcer = new Announcer({ rowText: (r) => rows[r], cursorPlace: () => cursor });
   const said = [];
   const refreshed = [];
+  const flushes = [];
   let due = null;
   const schedule = (at) => {
-    if (due === null || at < due) due = at;
+    due = at;
   };
   const flushUntil = (time) => {
     while (due !== null && due <= time) {
       const at = due;
       due = null;
+      flushes.push(at);
       const out = announcer.flush(at);
       for (const line of out.say) said.push([at, line]);
       for (const [r] of out.refresh) refreshed.push([at, r]);
@@ -43,11 +45,10 @@ function play(presents, after = 5000) {
     for (const r of changed) rows[r] = present.rows[r];
     const [row, col, shape] = present.cursor;
     cursor = { row, col, shape };
-    const at = announcer.presented(present.ms, changed, present.border, cursor);
-    if (at !== null) schedule(at);
+    schedule(announcer.presented(present.ms, changed, present.border, cursor));
   }
   flushUntil(presents.at(-1).ms + after);
-  return { said, refreshed };
+  return { said, refreshed, flushes };
 }
 
 const lines = (said) => said.map(([, line]) => line);
@@ -66,11 +67,21 @@ describe('the announcer', () => {
   test("a row that keeps changing is never said while it moves, and its text is refreshed at most every ten seconds", () => {
     const heading = present(0, { 1: row('Title') }, { border: 1 });
     const steps = Array.from({ length: 200 }, (_, k) => present(1000 + 125 * k, { 21: row(`credits ${'.'.repeat(k % 60)}|`) }, { border: 1 }));
-    const { said, refreshed } = play([heading, ...steps], 100);
+    const { said, refreshed, flushes } = play([heading, ...steps], 100);
     assert.deepEqual(lines(said), ['Title'], 'the heading only');
     const moving = refreshed.filter(([, r]) => r === 21).map(([ms]) => ms);
     assert.ok(moving.length >= 2, `refreshed now and then: ${moving}`);
     for (let k = 1; k < moving.length; ++k) assert.ok(moving[k] - moving[k - 1] >= REFRESH_MS, `refreshes at ${moving}`);
+    // Nothing else wakes the page while the row moves: the new screen and the refreshes.
+    const whileMoving = flushes.filter((ms) => ms <= steps.at(-1).ms);
+    assert.ok(whileMoving.length <= 1 + Math.ceil(steps.at(-1).ms / REFRESH_MS), `flushed at ${whileMoving}`);
+  });
+
+  test('a row that stops moving is said as it stands once it has settled, not before', () => {
+    const heading = present(0, { 1: row('Counter') }, { border: 4 });
+    const steps = Array.from({ length: 40 }, (_, k) => present(1000 + 100 * k, { 5: row(`Fuel ${k}`) }, { border: 4 }));
+    const { said } = play([heading, ...steps, present(6000, {}, { border: 4 })]);
+    assert.deepEqual(said, [[50, 'Counter'], [steps.at(-1).ms + SETTLE_MS, 'Fuel 39']]);
   });
 
   test('a row that settles is said once, then not again while it stands', () => {
