@@ -116,6 +116,57 @@ async function terminalRecording() {
   return fs.readFileSync(file);
 }
 
+// The browser's downloads, into `folder` under their ids, each { name, bytes } once done.
+async function watchDownloads(folder) {
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
+  const names = new Map();
+  const done = [];
+  cdp.on('Browser.downloadWillBegin', ({ guid, suggestedFilename }) => names.set(guid, suggestedFilename));
+  cdp.on('Browser.downloadProgress', ({ guid, state }) => {
+    if (state === 'completed') done.push({ name: names.get(guid), bytes: fs.readFileSync(path.join(folder, guid)) });
+  });
+  return {
+    done,
+    async stop() {
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'default' });
+      await cdp.detach();
+    },
+  };
+}
+
+// A click on a button of the page, and the recording it downloads.
+async function download(page, button, downloads) {
+  const before = downloads.done.length;
+  await page.click(button);
+  const deadline = Date.now() + 10000;
+  while (downloads.done.length === before) {
+    if (Date.now() > deadline) throw new Error(`${button} downloaded nothing within 10 s`);
+    await sleep(100);
+  }
+  const file = downloads.done[before];
+  await waitFor(page, 'the download told', (name) => document.getElementById('shared').textContent.includes(name), file.name);
+  return file;
+}
+
+// From the title to the second entry of a mission, the first edited with the line editor's
+// keys: "25", back one, Insert, "0".
+async function toSecondEntry(page) {
+  await waitFor(page, 'the title', showsText, "Press 'S' to");
+  await page.keyboard.press('s');
+  await waitFor(page, 'the menu', showsText, 'Instructions (Y/N) ?');
+  await page.keyboard.press('n');
+  await waitFor(page, 'the first entry', showsText, 'To Engines ? ');
+  await page.keyboard.type('25');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Insert');
+  await page.keyboard.type('0');
+  await page.keyboard.press('Enter');
+  await waitFor(page, 'the second entry', showsText, 'To Life Support ? ');
+}
+
+const showsText = (text) => window.novaTest.screen().text.some((row) => row.includes(text));
+
 describe('games as links and files in Chromium', () => {
   before(async () => {
     assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page at ${pageDir}: build it with the wasm preset`);
@@ -153,5 +204,54 @@ describe('games as links and files in Chromium', () => {
       assertSameAsCheck(shown, checked, name);
       assert.equal(shown.said, 'The replay has ended.', `${name}: the end screen`);
     }
+  });
+
+  test("a game played in the page and downloaded, while it runs and at its end, gives --check the page's screens; its link replays it", async () => {
+    const downloads = await watchDownloads(fs.mkdtempSync(path.join(scratch, 'downloads-')));
+    await browser.defaultBrowserContext().overridePermissions(server.origin, ['clipboard-read', 'clipboard-sanitized-write']);
+    let page = await openPage();
+    await toSecondEntry(page);
+    await page.click('#menu summary');
+    const running = await download(page, '#menu button[data-share="download"]', downloads);
+    assert.match(running.name, /^novacaduceus-\d{4}-\d\d-\d\d-\d{4}\.nvr$/, 'the name of the download');
+    const whileRunning = await shownBy(page);
+    const checkedRunning = check(running.bytes);
+    assertSameAsCheck(whileRunning, checkedRunning, 'the game downloaded while it runs');
+    assert.match(checkedRunning.end, /^the recording stops after step \d+, before the game's end$/);
+
+    // Another game, to its end: Ctrl+C at the entry ends it, after its message and a key.
+    await page.close();
+    page = await openPage();
+    await toSecondEntry(page);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    await waitFor(page, 'the break', showsText, 'Hit any key to return to system');
+    // Keys typed before the message has stood a moment are passed over.
+    for (let tries = 0; (await page.evaluate(() => window.novaTest.state)) !== 'ended' && tries < 20; ++tries) {
+      await page.keyboard.press('x');
+      await sleep(500);
+    }
+    await ended(page);
+    const atEnd = await shownBy(page);
+    assert.equal(atEnd.said, 'The game has ended.');
+    const whole = await download(page, '#again button[data-share="download"]', downloads);
+    const checkedWhole = check(whole.bytes);
+    assertSameAsCheck(atEnd, checkedWhole, 'the game downloaded at its end');
+    assert.match(checkedWhole.end, /^the game ended with status \d+ after step \d+$/);
+
+    // The link to it, from the clipboard, in another page.
+    await page.click('#again button[data-share="link"]');
+    await waitFor(page, 'the link copied', () => document.getElementById('shared').textContent === 'The link to this game is copied.');
+    const link = await page.evaluate(() => navigator.clipboard.readText());
+    assert.ok(link.startsWith(server.url + '#replay='), `the link ${link.slice(0, 80)}... is to the page`);
+    const viewer = await browser.newPage();
+    await viewer.evaluateOnNewDocument(pageHook);
+    await viewer.goto(link, { waitUntil: 'load' });
+    await ended(viewer, 30000);
+    assertSameAsCheck(await shownBy(viewer), checkedWhole, 'the link replayed');
+    await viewer.close();
+    await page.close();
+    await downloads.stop();
   });
 });
