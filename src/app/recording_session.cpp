@@ -190,8 +190,7 @@ int RecordingSession::runHeadless() {
   return 0;
 }
 
-RecordingSession::Doors RecordingSession::wire(Terminal& terminal, Terminal& keyed, Clock& clock,
-                                               DeferredSpeaker& speaker) {
+RecordingSession::Doors RecordingSession::wire(Terminal& keyed, Clock& clock, DeferredSpeaker& speaker) {
   if (file_) {
     replay::Header header;
     header.game = NOVA_VERSION;
@@ -208,40 +207,30 @@ RecordingSession::Doors RecordingSession::wire(Terminal& terminal, Terminal& key
     terminal_signals::setLastWords(writeRecordingEnd);
     return {*recordingTerminal_, *recordingClock_, speaker};
   }
-  if (replayPath_) {
-    player_ = std::make_unique<replay::Player>(bytes_);
-    pace_ = std::make_unique<replay::LivePace>(terminal, clock, speed_);
-    player_->setPace(*pace_);
-    replayClock_ = std::make_unique<replay::ReplayClock>(*player_);
-    replayTerminal_ = std::make_unique<replay::ReplayTerminal>(*player_, terminal);
-    liveSpeaker_ = std::make_unique<replay::LiveSpeaker>(speaker, *pace_, player_->header().clockStart);
-    // The speaker's device opens at the first key of the recording, as in play.
-    replayKeyed_ = std::make_unique<OpenSpeakerOnFirstKey>(*replayTerminal_, speaker);
-    return {*replayKeyed_, *replayClock_, *liveSpeaker_};
-  }
   return {keyed, clock, speaker};
 }
 
-void RecordingSession::run(ScreenFlow& flow, Console& console) {
-  try {
-    flow.run();
-  } catch (const replay::ReplayStop& stop) {
-    stop_ = stop;
-    if (stop.why == replay::ReplayStop::Why::RecordingEnds) console.show();
-    throw ProgramExit{0};
-  }
+int RecordingSession::replay(Terminal& terminal, Clock& clock, DeferredSpeaker& speaker) {
+  replay::ControlledReplay replay(bytes_, terminal, clock, speaker, {speed_, 0});
+  replayed_ = replay.run([&speaker](Terminal& doors, Clock& replayClock, Speaker& tones) {
+    // The speaker's device opens at the first key of the recording, as in play.
+    OpenSpeakerOnFirstKey keyed(doors, speaker);
+    Console console(keyed, replayClock, tones);
+    ScreenFlow flow(console);
+    try {
+      flow.run();
+    } catch (const replay::ReplayStop& stop) {
+      if (stop.why == replay::ReplayStop::Why::RecordingEnds) console.show();
+      throw;
+    }
+  });
+  stop_ = replayed_->stop;
+  return replayed_->status.value_or(0);
 }
 
 void RecordingSession::finish(int status) {
   terminal_signals::setLastWords(nullptr);
   if (recorder_) recorder_->finish(status);
-  if (player_ && !stop_ && !pace_->ended()) {
-    try {
-      player_->finish(status);
-    } catch (const replay::ReplayStop& stop) {
-      stop_ = stop;
-    }
-  }
 }
 
 int RecordingSession::report(int status) {
@@ -257,7 +246,7 @@ int RecordingSession::report(int status) {
                    stop_->message.c_str());
       return 1;
     }
-    return pace_ && pace_->endStatus() != 0 ? pace_->endStatus() : 0;
+    return replayed_ && replayed_->viewerEnded ? replayed_->viewerStatus : 0;
   }
   return status;
 }

@@ -15,6 +15,7 @@
 #include "platform/recording_file.h"
 #include "platform/speaker_choice.h"
 #include "platform/user_files.h"
+#include "replay/controls.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 
@@ -31,18 +32,20 @@ class RecordingSession {
   // --check and --cast: the whole replay, without a terminal.
   int runHeadless();
 
-  // The doors the game gets: the real ones, or recorded or replaying ones around them.
+  // The doors a game played gets: the real ones, or recording ones around them. `keyed` is
+  // the terminal with the speaker opening at the first key.
   struct Doors {
     Terminal& terminal;
     Clock& clock;
     Speaker& speaker;
   };
-  // `keyed` is `terminal` with the speaker opening at the first key; a replay opens it at the
-  // first key of the recording.
-  Doors wire(Terminal& terminal, Terminal& keyed, Clock& clock, DeferredSpeaker& speaker);
-  // Runs the game; a replay that stops early ends it as the end of the game does, on the
-  // screen the recording's last step leaves.
-  void run(ScreenFlow& flow, Console& console);
+  Doors wire(Terminal& keyed, Clock& clock, DeferredSpeaker& speaker);
+  bool replaying() const { return replayPath_.has_value(); }
+  // --replay on the terminal: the recording at its pace under the viewer's controls, the game
+  // run again on the replay's doors whenever it seeks back; a replay that stops early ends as
+  // the game's end does, on the screen the recording's last step leaves. The status the game
+  // ended with.
+  int replay(Terminal& terminal, Clock& clock, DeferredSpeaker& speaker);
   // The game has ended with `status`, the terminal still held.
   void finish(int status);
   // Once the terminal has been given back: notes on standard error, and the status to exit with.
@@ -65,12 +68,7 @@ class RecordingSession {
   std::unique_ptr<replay::Recorder> recorder_;
   std::unique_ptr<replay::RecordingClock> recordingClock_;
   std::unique_ptr<replay::RecordingTerminal> recordingTerminal_;
-  std::unique_ptr<replay::Player> player_;
-  std::unique_ptr<replay::LivePace> pace_;
-  std::unique_ptr<replay::ReplayClock> replayClock_;
-  std::unique_ptr<replay::ReplayTerminal> replayTerminal_;
-  std::unique_ptr<OpenSpeakerOnFirstKey> replayKeyed_;
-  std::unique_ptr<replay::LiveSpeaker> liveSpeaker_;
+  std::optional<replay::ControlledReplay::Outcome> replayed_;
 };
 
 }  // namespace nova
