@@ -3,6 +3,7 @@
 // stands beside main.cpp, above the layers, because it needs the flow, the replay layer and the
 // browser's doors, which no layer below may all include.
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "platform/web/web_clock.h"
 #include "platform/web/web_speaker.h"
 #include "platform/web/web_terminal.h"
+#include "platform/web/page_bridge.h"
+#include "replay/controls.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
 #include "replay/recording.h"
@@ -35,6 +38,7 @@ nova::replay::Recorder* activeRecorder = nullptr;
 // left it; empty when nothing is.
 std::string replayed;
 std::string replayProblem;
+nova::replay::ControlledReplay* activeReplay = nullptr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The recorder of one game, in reach of novaRecordingSize while the game runs.
@@ -46,6 +50,17 @@ class RecorderInReach {
   RecorderInReach& operator=(const RecorderInReach&) = delete;
   RecorderInReach(RecorderInReach&&) = delete;
   RecorderInReach& operator=(RecorderInReach&&) = delete;
+};
+
+// The replay that runs, in reach of novaSeek.
+class ReplayInReach {
+ public:
+  explicit ReplayInReach(nova::replay::ControlledReplay& replay) { activeReplay = &replay; }
+  ~ReplayInReach() { activeReplay = nullptr; }
+  ReplayInReach(const ReplayInReach&) = delete;
+  ReplayInReach& operator=(const ReplayInReach&) = delete;
+  ReplayInReach(ReplayInReach&&) = delete;
+  ReplayInReach& operator=(ReplayInReach&&) = delete;
 };
 
 bool keep(std::string_view bytes) {
@@ -114,37 +129,43 @@ const char* novaLoadReplay() {
   return replayProblem.c_str();
 }
 
-// The recording loaded, replayed at its pace: Esc or q end it, Space pauses it. It ends as
-// the recorded game did, or on the screen its last step leaves when it was cut short; where
-// the game asks for something else than the recording holds, novaReplayProblem says so.
+// The recording loaded, replayed at its pace under the viewer's controls (Space, the arrows,
+// '.', + and -, Esc or q, and novaSeek), each change told to the page's position bar. It
+// ends as the recorded game did, or on the screen its last step leaves when it was cut short;
+// where the game asks for something else than the recording holds, novaReplayProblem says so.
+// Returns the status the recorded game ended with, or 0.
 int novaReplay() {
   nova::WebClock clock;
   nova::WebTerminal terminal;
   nova::WebSpeaker speaker;
   replayProblem.clear();
-  nova::replay::Player player(replayed);
-  nova::replay::LivePace pace(terminal, clock, 1);
-  player.setPace(pace);
-  nova::replay::ReplayClock replayClock(player);
-  nova::replay::ReplayTerminal replayTerminal(player, terminal);
-  nova::replay::LiveSpeaker liveSpeaker(speaker, pace, player.header().clockStart);
-  nova::Console console(replayTerminal, replayClock, liveSpeaker);
-  nova::ScreenFlow flow(console);
-  int status = 0;
-  try {
+  nova::replay::ControlledReplay replay(replayed, terminal, clock, speaker, {});
+  const ReplayInReach inReach(replay);
+  replay.onChange([](const nova::replay::ReplayState& state) {
+    novaJsReplayState(static_cast<double>(state.position) / 1000, static_cast<double>(state.length) / 1000,
+                      state.speed, state.paused ? 1 : 0);
+  });
+  const auto outcome = replay.run([](nova::Terminal& shown, nova::Clock& answers, nova::Speaker& tones) {
+    nova::Console console(shown, answers, tones);
+    nova::ScreenFlow flow(console);
     try {
       flow.run();
-    } catch (const nova::ProgramExit& exit) {
-      status = exit.status;
-      if (!pace.ended()) player.finish(status);
+    } catch (const nova::replay::ReplayStop& stop) {
+      // What the player saw last: the screen after the last step, which the wait that showed
+      // it did not live to record.
+      if (stop.why == nova::replay::ReplayStop::Why::RecordingEnds) console.show();
+      throw;
     }
-  } catch (const nova::replay::ReplayStop& stop) {
-    // What the player saw last: the screen after the last step, which the wait that showed it
-    // did not live to record.
-    if (stop.why == nova::replay::ReplayStop::Why::RecordingEnds) console.show();
-    if (stop.why == nova::replay::ReplayStop::Why::Diverged) replayProblem = stop.message;
-  }
-  return status;
+  });
+  if (outcome.stop && outcome.stop->why == nova::replay::ReplayStop::Why::Diverged)
+    replayProblem = outcome.stop->message;
+  return outcome.status.value_or(0);
+}
+
+// The position bar moved: the replay goes to `millis` into the recording, when its wait
+// returns (the page ends it at once).
+void novaSeek(double millis) {
+  if (activeReplay != nullptr) activeReplay->seekTo(static_cast<std::int64_t>(millis * 1000));
 }
 
 // Where the last replay left its recording, when it is not where the recording ends.

@@ -9,7 +9,7 @@ import { GameInstance } from './instance.js';
 import { VERDICTS, WAITS } from './page_contract.js';
 
 export class Games {
-  // `view`: { screen, mirror, sound }; `elements`: { consoleElement, again, againWhat };
+  // `view`: { screen, mirror, sound, replayBar }; `elements`: { consoleElement, again, againWhat };
   // `onChange()`: what runs, or whether it has ended, has changed.
   constructor(view, { consoleElement, again, againWhat }, onChange = () => {}) {
     this.view = view;
@@ -47,6 +47,11 @@ export class Games {
 
   paste(text) {
     this.current?.paste(text);
+  }
+
+  // The replay that runs goes to `millis` into its recording.
+  seek(millis) {
+    if (this.running() && this.replaying()) this.current?.seek(millis);
   }
 
   // The recording of the game that runs or ran last, or the one replayed: { bytes, name }

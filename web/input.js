@@ -7,7 +7,7 @@ import { keyOf, pastedText, tapIsSpace, verdictOf } from './keys.js';
 
 // `game`: { running(), replaying(), waitingFor() -> one of WAITS, key(key, code, modifiers) ->
 // a verdict, paste(text), newGame(), startAudio() }.
-export function listenForInput({ consoleElement, screenElement, keypad, leave, help, menu, again }, game) {
+export function listenForInput({ consoleElement, screenElement, keypad, leave, help, menu, replayBar, again }, game) {
   const focusGame = () => consoleElement.focus({ preventScroll: true });
 
   consoleElement.addEventListener('keydown', (event) => {
@@ -47,12 +47,12 @@ export function listenForInput({ consoleElement, screenElement, keypad, leave, h
     if (game.running() && (game.replaying() || tapIsSpace(game.waitingFor()))) game.key(' ', 'Space', 0);
   });
 
-  // From the way out, Tab goes on to the key help, not back into the game just after it;
-  // Shift+Tab goes on back through the page as usual.
+  // From the way out, Tab goes on to a replay's controls, or the key help, not back into the
+  // game just after it; Shift+Tab goes on back through the page as usual.
   leave.addEventListener('keydown', (event) => {
     if (event.key !== 'Tab' || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
     event.preventDefault();
-    help.querySelector('summary').focus();
+    (replayBar.hidden ? help.querySelector('summary') : replayBar.querySelector('input, button')).focus();
   });
 
   // The key help or the menu folded again: the keys go to the game again.
@@ -70,7 +70,7 @@ export function listenForInput({ consoleElement, screenElement, keypad, leave, h
 
   // Anywhere else on the page but the help, the menu and the way out: the game's focus.
   document.addEventListener('pointerdown', (event) => {
-    if (event.target.closest('#help, #menu, #shared, #leave')) return;
+    if (event.target.closest('#help, #menu, #shared, #leave, #replay')) return;
     game.startAudio();
     focusGame();
   });

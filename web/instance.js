@@ -25,7 +25,8 @@ export function toInbox(nova, parts) {
 }
 
 export class GameInstance {
-  // `view`: { screen, mirror, sound }, which the doors draw, tell and sound through;
+  // `view`: { screen, mirror, sound, replayBar }, which the doors draw, tell, sound and show
+  // a replay's place through;
   // `onFailed(instance, error)`: a fault in the module.
   constructor(view, onFailed) {
     this.view = view;
@@ -94,6 +95,14 @@ export class GameInstance {
     return this.nova.ccall('novaReplay', 'number', [], [], { async: true });
   }
 
+  // The replay goes to `millis` into its recording.
+  seek(millis) {
+    this.call((nova) => {
+      nova._novaSeek(millis);
+      this.keysArrived();
+    });
+  }
+
   // Where the last replay left its recording, when it was not the recording's end; or ''.
   replayProblem() {
     return this.loaded() ? this.call((nova) => textAt(nova, nova._novaReplayProblem())) : '';
@@ -147,7 +156,7 @@ export class GameInstance {
 
   // What the module calls.
   makeDoors() {
-    const { screen, mirror, sound } = this.view;
+    const { screen, mirror, sound, replayBar } = this.view;
     // The game goes on from a wait.
     const resume = (wakeUp) => this.call(() => wakeUp());
     return {
@@ -190,6 +199,9 @@ export class GameInstance {
       },
       stop: () => {
         if (!this.stopped) sound.stop();
+      },
+      replayState: (position, length, speed, paused) => {
+        if (!this.stopped) replayBar.update({ position, length, speed, paused });
       },
     };
   }

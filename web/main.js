@@ -9,6 +9,7 @@
 import { Games } from './games.js';
 import { listenForInput } from './input.js';
 import { Mirror } from './mirror.js';
+import { ReplayBar } from './replay_bar.js';
 import { keepOffline } from './offline.js';
 import { asksForReplay, recordingOf } from './replay_link.js';
 import { Screen } from './screen.js';
@@ -24,13 +25,39 @@ let games = null;
 const screen = new Screen(screenElement, consoleElement, () => games.running());
 const mirror = new Mirror(element('rows'), element('said'), screen);
 const sound = new Sound(new URLSearchParams(location.search).get('sound') === 'off');
-// A game played from its title is no replay: the address no longer says it is one.
+const replayBar = new ReplayBar(
+  {
+    bar: element('replay'),
+    position: element('replay-position'),
+    elapsed: element('replay-elapsed'),
+    total: element('replay-total'),
+    speed: element('replay-speed'),
+    paused: element('replay-paused'),
+    buttons: element('replay').querySelectorAll('button[data-key]'),
+  },
+  {
+    key: (key, code) => {
+      games.startAudio();
+      if (games.running()) games.key(key, code, 0);
+    },
+    seek: (millis) => games.seek(millis),
+  },
+);
+// The replay's controls show while a replay runs, in the keypad's place on a phone; a game
+// played from its title is no replay, and the address no longer says it is one.
 const onChange = () => {
+  const replaying = games.replaying() && games.running();
+  replayBar.show(replaying);
+  document.body.classList.toggle('replaying', replaying);
   if (!games.replaying() && games.running() && asksForReplay(location.hash)) {
     history.replaceState(null, '', location.pathname + location.search);
   }
 };
-games = new Games({ screen, mirror, sound }, { consoleElement, again, againWhat: element('again-what') }, onChange);
+games = new Games(
+  { screen, mirror, sound, replayBar },
+  { consoleElement, again, againWhat: element('again-what') },
+  onChange,
+);
 
 // The game a link carries, or a new one.
 async function startFromAddress() {
@@ -41,8 +68,16 @@ async function startFromAddress() {
 }
 
 listenForInput(
-  { consoleElement, screenElement, keypad: element('keypad'), leave: element('leave'), help: element('help'),
-    menu: element('menu'), again },
+  {
+    consoleElement,
+    screenElement,
+    keypad: element('keypad'),
+    leave: element('leave'),
+    help: element('help'),
+    menu: element('menu'),
+    replayBar: element('replay'),
+    again,
+  },
   games,
 );
 listenForSharing(
