@@ -33,7 +33,9 @@ export class ReplayBar {
       button.addEventListener('pointerdown', (event) => event.preventDefault());
       button.addEventListener('click', () => replay.key(button.dataset.key, button.dataset.code ?? ''));
     }
-    const seek = () => replay.seek(Number(position.value));
+    // The bar counts seconds, to a tenth: what a screen reader says of it where it does not
+    // take aria-valuetext (Chromium).
+    const seek = () => replay.seek(Math.round(Number(position.value) * 1000));
     position.addEventListener('input', seek);
     position.addEventListener('change', seek);
     position.addEventListener('pointerdown', () => (this.dragging = true));
@@ -49,9 +51,10 @@ export class ReplayBar {
   update(state) {
     this.state = state;
     const { position, length, speed, paused } = state;
-    if (Number(this.position.max) !== length) this.position.max = String(length);
+    const max = String(length / 1000);
+    if (this.position.max !== max) this.position.max = max;
     // The thumb stays under the pointer that drags it.
-    if (!this.dragging) this.position.value = String(position);
+    if (!this.dragging) this.position.value = String(position / 1000);
     this.position.setAttribute('aria-valuetext', positionWords(state));
     this.setText(this.elapsed, clockText(position));
     this.setText(this.total, clockText(length));

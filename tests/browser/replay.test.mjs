@@ -4,11 +4,16 @@
 // shows, counted and digested as it counts and digests them, and ends on its last screen,
 // cell by cell; a game played in the page and downloaded gives --check the page's own
 // screens; what will not replay is refused with the terminal's line. The terminal's game is
-// NOVA_GAME (build/novacaduceus by default).
+// NOVA_GAME (build/novacaduceus by default). The replay's controls: a seek, by the position
+// bar, dragged or moved by its keys, or by the arrows, shows what a replay stopped at that
+// instant shows (NOVA_SCREEN_AT, nova_screen_at, tells); Space, '.', + and -, Esc and q, and
+// the buttons that stand for them, do what they say; the controls are reached by the keyboard
+// and named in the accessibility tree. Screenshots of a replay on a desktop and on a phone land
+// in the artifacts (NOVA_BROWSER_ARTIFACTS, build/browser-test).
 //
-//   NOVA_GAME=build/novacaduceus node --test replay.test.mjs
+//   NOVA_GAME=build/novacaduceus NOVA_SCREEN_AT=build/cmake/tests/nova_screen_at node --test replay.test.mjs
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -19,6 +24,8 @@ import { launchChromium, pageDir, root, serve, sleep } from './harness.mjs';
 import { pageHook } from './page_hook.mjs';
 
 const game = process.env.NOVA_GAME ?? path.join(root, 'build/novacaduceus');
+const screenAtTool = process.env.NOVA_SCREEN_AT ?? path.join(root, 'build/cmake/tests/nova_screen_at');
+const artifacts = process.env.NOVA_BROWSER_ARTIFACTS ?? path.join(root, 'build/browser-test');
 const goldens = path.join(root, 'tests/recordings');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'nova-replay-test-'));
 
@@ -165,12 +172,89 @@ async function toSecondEntry(page) {
   await waitFor(page, 'the second entry', showsText, 'To Life Support ? ');
 }
 
+// What a replay stopped at each instant (in milliseconds) shows, as nova_screen_at tells it:
+// [{ millis, text, colours }].
+const screensAt = (file, instants) => JSON.parse(execFileSync(screenAtTool, [file, ...instants.map(String)], { encoding: 'utf8' }));
+
+// The page's screen as nova_screen_at writes one: its rows, and each cell's colours as two hex
+// digits (the foreground; the background, 8 added while it blinks).
+const pageScreen = (page) =>
+  page.evaluate(() => {
+    const s = window.novaTest.screen();
+    const hex = (n) => n.toString(16);
+    const colours = s.fg.map((row, r) => row.map((fg, c) => hex(fg) + hex(s.bg[r][c] | (s.blink[r][c] ? 8 : 0))).join(''));
+    return { text: s.text, colours };
+  });
+
+// Until the page shows `expected` (a screen of nova_screen_at's), else what differs.
+async function waitForScreen(page, expected, what, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const shown = await pageScreen(page);
+    const rows = [];
+    for (let r = 0; r < 25; ++r) {
+      if (shown.text[r] !== expected.text[r]) rows.push(`row ${r + 1}: want "${expected.text[r]}"\n        got  "${shown.text[r]}"`);
+      else if (shown.colours[r] !== expected.colours[r]) rows.push(`colours of row ${r + 1}: want ${expected.colours[r]}\n        got  ${shown.colours[r]}`);
+    }
+    if (rows.length === 0) return;
+    if (Date.now() > deadline) assert.fail(`${what}: the page does not show the screen of a replay stopped at ${expected.millis} ms:\n${rows.slice(0, 6).join('\n')}`);
+    await sleep(50);
+  }
+}
+
+// Where the replay stands as its bar shows it.
+const barOf = (page) =>
+  page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    return {
+      shown: !$('replay').hidden,
+      position: Math.round(Number($('replay-position').value) * 1000),
+      length: Math.round(Number($('replay-position').max) * 1000),
+      words: $('replay-position').getAttribute('aria-valuetext'),
+      elapsed: $('replay-elapsed').textContent,
+      total: $('replay-total').textContent,
+      speed: $('replay-speed').textContent,
+      paused: !$('replay-paused').hidden,
+      pressed: $('replay-buttons').querySelector('[data-key=" "]').getAttribute('aria-pressed'),
+    };
+  });
+
+async function waitForBar(page, what, wanted, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const bar = await barOf(page);
+    if (Object.entries(wanted).every(([k, v]) => (typeof v === 'function' ? v(bar[k]) : bar[k] === v))) return bar;
+    if (Date.now() > deadline) assert.fail(`${what}: the replay's bar shows ${JSON.stringify(bar)}`);
+    await sleep(50);
+  }
+}
+
+// The position bar moved to `millis` by its own handler, as a drag or a key moves it.
+const moveBar = (page, millis) =>
+  page.evaluate((ms) => {
+    const bar = document.getElementById('replay-position');
+    bar.value = String(ms / 1000);
+    bar.dispatchEvent(new Event('input', { bubbles: true }));
+  }, millis);
+
 const showsText = (text) => window.novaTest.screen().text.some((row) => row.includes(text));
+
+function findNode(node, where) {
+  if (!node) return null;
+  if (where(node)) return node;
+  for (const child of node.children ?? []) {
+    const found = findNode(child, where);
+    if (found) return found;
+  }
+  return null;
+}
 
 describe('games as links and files in Chromium', () => {
   before(async () => {
     assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page at ${pageDir}: build it with the wasm preset`);
     assert.ok(fs.existsSync(game), `no terminal game at ${game} (NOVA_GAME)`);
+    assert.ok(fs.existsSync(screenAtTool), `no nova_screen_at at ${screenAtTool} (NOVA_SCREEN_AT)`);
+    fs.mkdirSync(artifacts, { recursive: true });
     server = await serve(pageDir);
     browser = await launchChromium();
   });
@@ -253,5 +337,187 @@ describe('games as links and files in Chromium', () => {
     await viewer.close();
     await page.close();
     await downloads.stop();
+  });
+
+  test('a seek by the position bar, its keys, a drag and the arrows shows what a replay stopped at that instant shows', async () => {
+    const file = path.join(goldens, 'supplies-delivered.nvr');
+    const page = await openPage(linkOf(fs.readFileSync(file)));
+    await waitForBar(page, 'the bar of a replay', { shown: true, length: (n) => n > 30000 });
+    await page.keyboard.press(' ');
+    const { length } = await waitForBar(page, 'paused', { paused: true });
+    // Ahead and back, across screens and within one, from the start and to the end.
+    const instants = [15000, 2000, 7500, 300, 0, 25000, 20000, 32800, 32900];
+    const expected = screensAt(file, instants);
+    for (const at of expected) {
+      await moveBar(page, at.millis);
+      await waitForBar(page, `sought to ${at.millis} ms`, { position: at.millis, paused: true });
+      await waitForScreen(page, at, `the bar moved to ${at.millis} ms`);
+    }
+    // The arrows of the game's keys: 5 s ahead, and back, from where it stands.
+    await moveBar(page, 9000);
+    await waitForBar(page, 'sought to 9 s', { position: 9000 });
+    const [ahead, back] = screensAt(file, [14000, 9000]);
+    await page.keyboard.press('ArrowRight');
+    await waitForBar(page, 'Right', { position: 14000, elapsed: '0:14.0' });
+    await waitForScreen(page, ahead, 'Right');
+    await page.keyboard.press('ArrowLeft');
+    await waitForBar(page, 'Left', { position: 9000 });
+    await waitForScreen(page, back, 'Left');
+    // The bar's own keys: a tenth of a second on, and Home.
+    await page.focus('#replay-position');
+    await page.keyboard.press('ArrowRight');
+    await waitForBar(page, "the bar's Right", { position: 9100 });
+    await waitForScreen(page, screensAt(file, [9100])[0], "the bar's Right");
+    await page.keyboard.press('Home');
+    await waitForBar(page, "the bar's Home", { position: 0 });
+    await waitForScreen(page, screensAt(file, [0])[0], "the bar's Home");
+    // Dragged with the mouse: where it is let go.
+    const box = await (await page.$('#replay-position')).boundingBox();
+    const y = box.y + box.height / 2;
+    await page.mouse.move(box.x + box.width * 0.1, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.4, y, { steps: 8 });
+    await page.mouse.move(box.x + box.width * 0.7, y, { steps: 8 });
+    await page.mouse.up();
+    const dropped = await waitForBar(page, 'dragged', { position: (p) => p > length * 0.5 && p < length * 0.9 });
+    await sleep(300);
+    assert.equal((await barOf(page)).position, dropped.position, 'the replay stays where the drag let go, paused');
+    await waitForScreen(page, screensAt(file, [dropped.position])[0], 'dragged');
+    await page.close();
+  });
+
+  test("Space, '.', + and -, Esc and q, and the buttons beside the bar, do what they say", async () => {
+    const file = path.join(goldens, 'drifting-rescued.nvr');
+    const bytes = fs.readFileSync(file);
+    const page = await openPage(linkOf(bytes));
+    await waitForBar(page, 'the bar of a replay', { shown: true, position: (p) => p > 500 });
+    // Space: the mark, the pressed button, a position that stands still; Space again goes on.
+    await page.keyboard.press(' ');
+    const paused = await waitForBar(page, 'Space', { paused: true, pressed: 'true', words: (w) => w.endsWith(', paused') });
+    await sleep(600);
+    assert.equal((await barOf(page)).position, paused.position, 'the position stands still while paused');
+    await page.keyboard.press(' ');
+    await waitForBar(page, 'Space again', { paused: false, pressed: 'false', position: (p) => p > paused.position });
+    // '.' while paused: on to the next screen that differs, at its instant.
+    await page.keyboard.press(' ');
+    const before = await waitForBar(page, 'paused again', { paused: true });
+    const from = await pageScreen(page);
+    await page.keyboard.press('.');
+    const stepped = await waitForBar(page, "'.'", { position: (p) => p > before.position, paused: true });
+    await waitForScreen(page, screensAt(file, [stepped.position])[0], "'.'");
+    assert.notDeepEqual(await pageScreen(page), from, "'.' shows another screen");
+    // + and -: double and halve, from 0.25x to 16x.
+    for (const [key, times, speed] of [['+', 5, '16x'], ['+', 1, '16x'], ['-', 6, '0.25x'], ['-', 1, '0.25x'], ['+', 2, '1x']]) {
+      for (let i = 0; i < times; ++i) await page.keyboard.press(key);
+      await waitForBar(page, `${key} ${times} times`, { speed });
+    }
+    // The buttons are the same keys.
+    const click = (key) => page.click(`#replay-buttons button[data-key="${key}"]`);
+    await click('+');
+    await waitForBar(page, 'Faster', { speed: '2x' });
+    await click('-');
+    await waitForBar(page, 'Slower', { speed: '1x' });
+    const at = (await barOf(page)).position;
+    await click('ArrowRight');
+    await waitForBar(page, '5 s ahead', { position: at + 5000 });
+    await click('ArrowLeft');
+    await waitForBar(page, '5 s back', { position: at });
+    await click('.');
+    await waitForBar(page, 'Step', { position: (p) => p > at });
+    await click(' ');
+    await waitForBar(page, 'Pause, to go on', { paused: false, pressed: 'false' });
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'console', 'the buttons leave the focus in the game');
+    await click('Escape');
+    await ended(page);
+    assert.equal((await shownBy(page)).said, 'The replay has ended.', 'End ends the replay');
+    assert.ok(!(await barOf(page)).shown, 'the bar goes with the replay');
+    // A key starts a game of one's own, and the address says no replay; a link put into the
+    // address then sets that game aside and replays; Esc and q end a replay too.
+    for (const key of ['Escape', 'q']) {
+      await page.keyboard.press('s');
+      await waitFor(page, 'a new game', showsText, "Press 'S' to");
+      assert.equal(await page.evaluate(() => location.hash), '', 'the address no longer asks for a replay');
+      assert.ok(!(await barOf(page)).shown, 'no bar in a game');
+      await page.evaluate((hash) => (location.hash = hash), linkOf(bytes));
+      await waitForBar(page, 'the bar of the replay the address asks for', { shown: true, position: (p) => p > 300 });
+      await page.keyboard.press(key);
+      await ended(page);
+      assert.equal((await shownBy(page)).said, 'The replay has ended.', `${key} ends the replay`);
+    }
+    assert.ok(!(await barOf(page)).shown, 'no bar in a game');
+    await page.close();
+  });
+
+  test("the replay's controls are reached by the keyboard and named in the accessibility tree; a replay on a desktop and a phone", async () => {
+    const bytes = fs.readFileSync(path.join(goldens, 'destroyed.nvr'));
+    const page = await openPage(linkOf(bytes));
+    await waitForBar(page, 'the bar of a replay', { shown: true, position: (p) => p > 3000 }, 15000);
+    await page.keyboard.press(' ');
+    await waitForBar(page, 'paused', { paused: true });
+    const snapshot = await page.accessibility.snapshot({ interestingOnly: false });
+    const group = findNode(snapshot, (node) => node.role === 'group' && node.name === "The replay's controls");
+    assert.ok(group, "a group named as the replay's controls");
+    const named = [];
+    (function walk(node) {
+      if (node.role === 'button' || node.role === 'slider') named.push(`${node.role} ${node.name}`);
+      for (const child of node.children ?? []) walk(child);
+    })(group);
+    assert.deepEqual(named, [
+      'slider Position in the replay, in seconds',
+      'button Back 5 s (Left)',
+      'button Pause (Space)',
+      'button Step (Point)',
+      'button Ahead 5 s (Right)',
+      'button Slower (Minus)',
+      'button Faster (Plus)',
+      'button End (Esc)',
+    ]);
+    const slider = findNode(group, (node) => node.role === 'slider');
+    // Its value in seconds, and in words for the browsers that take aria-valuetext.
+    const bar = await barOf(page);
+    assert.ok(Math.abs(slider.value - bar.position / 1000) < 0.001, `the slider's value ${slider.value} s, at ${bar.position} ms`);
+    assert.equal(bar.words, `${bar.elapsed} of ${bar.total}, paused`, "the slider's value in words");
+    const pause = findNode(group, (node) => node.name === 'Pause (Space)');
+    assert.equal(pause.pressed, true, 'the pause button is pressed while paused');
+    await page.screenshot({ path: path.join(artifacts, 'page-replay-desktop.png') });
+    // The keyboard: F7 out of the game, Tab to the bar and on through the buttons; Enter on one.
+    await page.focus('#console');
+    await page.keyboard.press('F7');
+    const order = [];
+    for (let i = 0; i < 8; ++i) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.getAttribute('aria-label')));
+    }
+    assert.deepEqual(order, named.map((n) => n.replace(/^\w+ /, '')), 'Tab from the way out goes through the controls in order');
+    const at = (await barOf(page)).position;
+    await page.keyboard.press('Enter');
+    await waitForBar(page, 'Enter on End', { shown: false });
+    await ended(page);
+    assert.ok(at > 0);
+    await page.close();
+
+    // A phone: the controls as large buttons where the keypad stands, and a tap pauses.
+    const phone = await openPage(linkOf(bytes), { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+    await waitForBar(phone, 'the bar of a replay', { shown: true, position: (p) => p > 3000 }, 15000);
+    const boxes = await phone.evaluate(() => {
+      const box = (e) => {
+        const r = e.getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, height: r.height };
+      };
+      return {
+        screen: box(document.getElementById('screen')),
+        keypad: box(document.getElementById('keypad')),
+        buttons: [...document.querySelectorAll('#replay-buttons button')].map(box),
+      };
+    });
+    assert.equal(boxes.keypad.height, 0, 'no keypad in a replay');
+    for (const b of boxes.buttons) {
+      assert.ok(b.top >= boxes.screen.bottom && b.bottom <= 844 && b.left >= 0 && b.right <= 390, `a button below the screen, in view: ${JSON.stringify(b)}`);
+      assert.ok(b.height >= 40, `a button large enough for a finger: ${b.height} px`);
+    }
+    await phone.tap('#replay-buttons button[data-key=" "]');
+    await waitForBar(phone, 'the tap on Pause', { paused: true });
+    await phone.screenshot({ path: path.join(artifacts, 'page-replay-phone.png') });
+    await phone.close();
   });
 });
