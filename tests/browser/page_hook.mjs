@@ -164,6 +164,7 @@ export function pageHook() {
 
   document.addEventListener('DOMContentLoaded', () => {
     const log = document.getElementById('said');
+    if (!log) return;  // not the game's page (about:blank between two)
     const take = (node) => said.push(node.textContent);
     for (const node of log.children) take(node);
     new MutationObserver((records) => {

@@ -339,6 +339,78 @@ describe('games as links and files in Chromium', () => {
     await downloads.stop();
   });
 
+  test("what will not replay, as a link or as a file, gets the terminal's line on the page; a key then starts a game", async () => {
+    const header = 'novacaduceus-recording 1\ngame 1.2\nwindow 80x25\nclock 1065061186\n\n';
+    const golden = fs.readFileSync(path.join(goldens, 'crater.nvr'));
+    const varint = (n) => {
+      const out = [];
+      for (; n >= 0x80; n = Math.floor(n / 128)) out.push((n & 0x7f) | 0x80);
+      return [...out, n];
+    };
+    const broken = {
+      empty: Buffer.alloc(0),
+      'not a recording': Buffer.from('hello, world\n'),
+      'a newer version': Buffer.from(header.replace('recording 1', 'recording 2')),
+      'a corrupt step': Buffer.concat([Buffer.from(header), Buffer.from([0x05, 0xd7])]),
+      'cut inside a key': golden.subarray(0, golden.length - 4),
+      // A wait claiming more keys than a wait may bring, and a varint that never ends.
+      'too many keys': Buffer.concat([Buffer.from(header), Buffer.from([0xc2, 0x01, ...varint(100000), 0x01, 0x61])]),
+      'an endless number': Buffer.concat([Buffer.from(header), Buffer.from([0xc2, ...Array(12).fill(0xff)])]),
+    };
+    const page = await openPage();
+    for (const [what, bytes] of Object.entries(broken)) {
+      const terminal = check(bytes, 'broken.nvr');
+      assert.equal(terminal.status, 2, `${what}: the terminal refuses it (${terminal.stderr})`);
+      assert.match(terminal.stderr, /^novacaduceus: FILE: [^\n]+$/, `${what}: one line`);
+      for (const deflated of [false, true]) {
+        await page.goto('about:blank');
+        await page.goto(server.url + linkOf(bytes, deflated), { waitUntil: 'load' });
+        await ended(page);
+        const said = (await shownBy(page)).said;
+        assert.equal(said, terminal.stderr.replace('FILE', 'the link'), `${what}${deflated ? ', deflated' : ''}: the line on the page`);
+      }
+    }
+    // A key starts a game of one's own.
+    await page.keyboard.press('s');
+    await waitFor(page, 'a new game', showsText, "Press 'S' to");
+    // A file chosen with the menu's button: refused with its name, and one that replays.
+    await page.click('#menu summary');
+    const chosen = async (name, bytes) => {
+      const file = path.join(scratch, name);
+      fs.writeFileSync(file, bytes);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open-file')]);
+      await chooser.accept([file]);
+      await ended(page, 20000);
+      return shownBy(page);
+    };
+    const refused = await chosen('damaged.nvr', broken['a corrupt step']);
+    assert.equal(refused.said, check(broken['a corrupt step'], 'damaged.nvr').stderr.replace('FILE', 'damaged.nvr'));
+    await page.keyboard.press('s');
+    await waitFor(page, 'a new game', showsText, "Press 'S' to");
+    const quit = fs.readFileSync(path.join(goldens, 'quit.nvr'));
+    await page.click('#menu summary');
+    assertSameAsCheck(await chosen('quit.nvr', quit), check(quit), 'a file chosen');
+    // A file dropped on the page, while a game runs: that game is set aside for the replay.
+    await page.keyboard.press('s');
+    await waitFor(page, 'a new game', showsText, "Press 'S' to");
+    const breakGame = fs.readFileSync(path.join(goldens, 'break.nvr'));
+    await page.evaluate(
+      (base64, name) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+        const screen = document.getElementById('screen');
+        for (const type of ['dragenter', 'dragover', 'drop']) {
+          screen.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }
+      },
+      breakGame.toString('base64'),
+      'break.nvr',
+    );
+    await ended(page, 20000);
+    assertSameAsCheck(await shownBy(page), check(breakGame), 'a file dropped');
+    await page.close();
+  });
+
   test('a seek by the position bar, its keys, a drag and the arrows shows what a replay stopped at that instant shows', async () => {
     const file = path.join(goldens, 'supplies-delivered.nvr');
     const page = await openPage(linkOf(fs.readFileSync(file)));
