@@ -88,7 +88,7 @@ export async function inflate(bytes, limit = RECORDING_LIMIT) {
   try {
     return await collect(through(bytes, new DecompressionStream('deflate-raw')), limit);
   } catch {
-    return { problem: 'its deflated data is corrupt' };
+    return { problem: 'not a recording: its deflated data is corrupt' };
   }
 }
 
@@ -128,6 +128,5 @@ export async function recordingOf(hash) {
   if (decoded.problem) return { problem: 'not a recording: ' + decoded.problem };
   if (!deflated) return decoded;
   if (typeof DecompressionStream !== 'function') return { problem: 'this browser cannot inflate its deflated form' };
-  const inflated = await inflate(decoded.bytes);
-  return inflated.problem ? { problem: 'not a recording: ' + inflated.problem } : inflated;
+  return inflate(decoded.bytes);
 }
