@@ -9,13 +9,15 @@ import { GameInstance } from './instance.js';
 import { VERDICTS, WAITS } from './page_contract.js';
 
 export class Games {
-  // `view`: { screen, mirror, sound, replayBar }; `elements`: { consoleElement, again, againWhat };
+  // `view`: { screen, mirror, sound, replayBar }; `elements`: { consoleElement, again, againWhat,
+  // againShare };
   // `onChange()`: what runs, or whether it has ended, has changed.
-  constructor(view, { consoleElement, again, againWhat }, onChange = () => {}) {
+  constructor(view, { consoleElement, again, againWhat, againShare = null }, onChange = () => {}) {
     this.view = view;
     this.consoleElement = consoleElement;
     this.again = again;
     this.againWhat = againWhat;
+    this.againShare = againShare;  // the end screen's buttons that share what ran
     this.onChange = onChange;
     this.state = 'running';  // or 'starting' (a module loading), 'ended'
     this.current = null;  // the instance whose game runs or ran last, while it lives
@@ -151,6 +153,7 @@ export class Games {
     screen.redrawAll();
     sound.sleep();
     this.againWhat.textContent = what;
+    if (this.againShare) this.againShare.hidden = !this.recording();
     this.again.hidden = false;
     this.onChange();
     mirror.announce(what + ' Press any key for a new game.');

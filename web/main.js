@@ -55,7 +55,7 @@ const onChange = () => {
 };
 games = new Games(
   { screen, mirror, sound, replayBar },
-  { consoleElement, again, againWhat: element('again-what') },
+  { consoleElement, again, againWhat: element('again-what'), againShare: element('again-share') },
   onChange,
 );
 

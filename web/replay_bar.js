@@ -14,9 +14,11 @@ export function clockText(millis) {
 // "2x", "0.25x".
 export const speedText = (speed) => `${speed}x`;
 
-// What a screen reader says of the position bar.
+// What a screen reader says of the position bar: whole seconds, so that a bar with the focus
+// is not told anew ten times a second.
 export function positionWords({ position, length, paused }) {
-  return `${clockText(position)} of ${clockText(length)}${paused ? ', paused' : ''}`;
+  const seconds = (millis) => clockText(millis).replace(/\.\d$/, '');
+  return `${seconds(position)} of ${seconds(length)}${paused ? ', paused' : ''}`;
 }
 
 export class ReplayBar {

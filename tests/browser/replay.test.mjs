@@ -368,8 +368,18 @@ describe('games as links and files in Chromium', () => {
         await ended(page);
         const said = (await shownBy(page)).said;
         assert.equal(said, terminal.stderr.replace('FILE', 'the link'), `${what}${deflated ? ', deflated' : ''}: the line on the page`);
+        assert.ok(await page.$eval('#again-share', (e) => e.hidden), `${what}: nothing to share`);
       }
     }
+    // A whole recording of another game: the replay stops where the game asks for something
+    // else than the recording holds, with --check's line (its exit status 1).
+    const other = Buffer.concat([Buffer.from(header), Buffer.from([0x40, 0x40])]);
+    const diverged = check(other, 'other.nvr');
+    assert.equal(diverged.status, 1, `--check of another game's recording: ${diverged.stderr}`);
+    await page.goto('about:blank');
+    await page.goto(server.url + linkOf(other), { waitUntil: 'load' });
+    await ended(page);
+    assert.equal((await shownBy(page)).said, diverged.stderr.replace('FILE', 'the link'), "another game's recording");
     // A key starts a game of one's own.
     await page.keyboard.press('s');
     await waitFor(page, 'a new game', showsText, "Press 'S' to");
@@ -548,7 +558,8 @@ describe('games as links and files in Chromium', () => {
     // Its value in seconds, and in words for the browsers that take aria-valuetext.
     const bar = await barOf(page);
     assert.ok(Math.abs(slider.value - bar.position / 1000) < 0.001, `the slider's value ${slider.value} s, at ${bar.position} ms`);
-    assert.equal(bar.words, `${bar.elapsed} of ${bar.total}, paused`, "the slider's value in words");
+    const seconds = (text) => text.replace(/\.\d$/, '');
+    assert.equal(bar.words, `${seconds(bar.elapsed)} of ${seconds(bar.total)}, paused`, "the slider's value in words");
     const pause = findNode(group, (node) => node.name === 'Pause (Space)');
     assert.equal(pause.pressed, true, 'the pause button is pressed while paused');
     await page.screenshot({ path: path.join(artifacts, 'page-replay-desktop.png') });

@@ -13,8 +13,9 @@ test('the position as minutes, seconds and tenths, rounded down; the speed; the 
   const cases = [[0, '0:00.0'], [99, '0:00.0'], [100, '0:00.1'], [9999, '0:09.9'], [62500, '1:02.5'], [600000, '10:00.0'], [-5, '0:00.0']];
   for (const [millis, text] of cases) assert.equal(clockText(millis), text, `${millis} ms`);
   assert.deepEqual([0.25, 1, 16].map(speedText), ['0.25x', '1x', '16x']);
-  assert.equal(positionWords({ position: 12345, length: 48000, paused: false }), '0:12.3 of 0:48.0');
-  assert.equal(positionWords({ position: 12345, length: 48000, paused: true }), '0:12.3 of 0:48.0, paused');
+  // In words, whole seconds: a bar with the focus is told anew once a second.
+  assert.equal(positionWords({ position: 12945, length: 48000, paused: false }), '0:12 of 0:48');
+  assert.equal(positionWords({ position: 12945, length: 48000, paused: true }), '0:12 of 0:48, paused');
 });
 
 test("a recording is downloaded under its file's name, else the time its header says it began", () => {
