@@ -50,6 +50,47 @@ replay::Recorder* endingRecorder = nullptr;
 RecordingFile* endingFile = nullptr;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
+// The real terminal as a replay's viewer: the replay's position, length, speed and pause on the
+// row below the screen, and a stop of the process (SIGTSTP) kept out of the replay's time.
+class ReplayViewer : public ForwardingTerminal {
+ public:
+  explicit ReplayViewer(CursesTerminal& terminal) : ForwardingTerminal(terminal), terminal_(terminal) {}
+  void watch(replay::ControlledReplay& replay) {
+    replay_ = &replay;
+    replay.onChange([this](const replay::ReplayState& state) { terminal_.setStatusLine(statusLine(state)); });
+    terminal_.setStatusLine(statusLine(replay.state()));
+  }
+  void present(const Screen& screen, CursorShape cursor) override {
+    ForwardingTerminal::present(screen, cursor);
+    noteStop();
+  }
+  WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override {
+    const WaitResult result = ForwardingTerminal::wait(timeoutMicros, keys);
+    noteStop();
+    return result;
+  }
+
+  // The state on the left, the keys on the right, in the 80 columns of the screen.
+  static std::string statusLine(const replay::ReplayState& state) {
+    constexpr std::string_view keys = "Space pause  <- -> 5 s  . step  + - speed  q end ";
+    std::string line = " " + replay::statusText(state);
+    if (line.size() + keys.size() < static_cast<std::size_t>(Screen::cols))
+      line += std::string(static_cast<std::size_t>(Screen::cols) - line.size() - keys.size(), ' ');
+    else
+      line += "  ";
+    return line + std::string(keys);
+  }
+
+ private:
+  void noteStop() {
+    if (const auto stop = terminal_.takeStop(); stop && replay_ != nullptr)
+      replay_->stopped(stop->first, stop->second);
+  }
+
+  CursesTerminal& terminal_;
+  replay::ControlledReplay* replay_ = nullptr;
+};
+
 void writeRecordingEnd(int status) noexcept {
   replay::Recorder::Ending ending;
   if (endingRecorder == nullptr || endingFile == nullptr || !endingRecorder->endingFor(status, ending))
@@ -210,8 +251,10 @@ RecordingSession::Doors RecordingSession::wire(Terminal& keyed, Clock& clock, De
   return {keyed, clock, speaker};
 }
 
-int RecordingSession::replay(Terminal& terminal, Clock& clock, DeferredSpeaker& speaker) {
-  replay::ControlledReplay replay(bytes_, terminal, clock, speaker, {speed_, 0});
+int RecordingSession::replay(CursesTerminal& terminal, Clock& clock, DeferredSpeaker& speaker) {
+  ReplayViewer viewer(terminal);
+  replay::ControlledReplay replay(bytes_, viewer, clock, speaker, {speed_, 0});
+  viewer.watch(replay);
   replayed_ = replay.run([&speaker](Terminal& doors, Clock& replayClock, Speaker& tones) {
     // The speaker's device opens at the first key of the recording, as in play.
     OpenSpeakerOnFirstKey keyed(doors, speaker);

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "console/devices.h"
 #include "flow/screen_flow.h"
+#include "platform/curses_terminal.h"
 #include "platform/recording_file.h"
 #include "platform/speaker_choice.h"
 #include "platform/user_files.h"
@@ -45,7 +46,7 @@ class RecordingSession {
   // run again on the replay's doors whenever it seeks back; a replay that stops early ends as
   // the game's end does, on the screen the recording's last step leaves. The status the game
   // ended with.
-  int replay(Terminal& terminal, Clock& clock, DeferredSpeaker& speaker);
+  int replay(CursesTerminal& terminal, Clock& clock, DeferredSpeaker& speaker);
   // The game has ended with `status`, the terminal still held.
   void finish(int status);
   // Once the terminal has been given back: notes on standard error, and the status to exit with.
