@@ -330,8 +330,7 @@ void CursesTerminal::showStatusLine(int row, int left) {
   }
 }
 
-void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
-  serviceSignals();
+bool CursesTerminal::tooSmall() {
   if (COLS < Screen::cols || LINES < minimumRows) {
     if (!sizeRequestShown_ || fullRedraw_) {
       if (fullRedraw_) clearok(curscr, TRUE);
@@ -339,12 +338,18 @@ void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
       sizeRequestShown_ = true;
       fullRedraw_ = false;
     }
-    return;
+    return true;
   }
   if (sizeRequestShown_) {
     sizeRequestShown_ = false;
     fullRedraw_ = true;
   }
+  return false;
+}
+
+void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
+  serviceSignals();
+  if (tooSmall()) return;
   const int shownRows = LINES >= Screen::rows ? Screen::rows : Screen::viewportRows;
   const int top = LINES >= Screen::rows ? (LINES - Screen::rows) / 2 : 0;
   const int left = (COLS - Screen::cols) / 2;

@@ -83,6 +83,8 @@ class CursesTerminal : public Terminal {
   void putCell(int y, int x, unsigned char ch, const Look& look);
   void paintMargin(int top, int left, int shownRows, int border);
   void showSizeRequest();
+  // Shows the request for a larger window while the window is too small; false once it is not.
+  bool tooSmall();
   void showStatusLine(int row, int left);
   void showCursor(CursorShape shape);
 
