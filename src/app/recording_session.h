@@ -28,7 +28,10 @@ class RecordingSession {
   // Takes these options out of argv, leaving the others; an exit status when they are wrong or a
   // file will not do (one line on standard error).
   std::optional<int> takeOptions(int& argc, char** argv);
-  bool active() const { return recordPath_ || replayPath_; }
+  bool active() const { return recordPath_ || replayPath_ || infoPath_; }
+  // --info FILE: what the recording holds, one field a line.
+  bool informing() const { return infoPath_.has_value(); }
+  int runInfo();
   bool headless() const { return check_ || castPath_; }
   // --check and --cast: the whole replay, without a terminal.
   int runHeadless();
@@ -53,15 +56,21 @@ class RecordingSession {
   int report(int status);
 
  private:
+  // Where the value of `option` goes; nothing for an option without a value or not of these.
+  std::optional<std::string>* valueOf(std::string_view option);
   std::optional<int> checkCombination();
   std::optional<int> openFiles();
+  // Reads and checks the recording at `path` (`-`: standard input) into bytes_.
+  std::optional<int> readRecording(const std::string& path);
   // One line on standard error naming `file`; the exit status 2.
   static int fail(const std::string& file, const std::string& problem);
 
   // The options' values as given; nothing when the option is not.
-  std::optional<std::string> recordPath_, replayPath_, castPath_, speedText_;
+  std::optional<std::string> recordPath_, replayPath_, castPath_, speedText_, idleLimitText_, infoPath_;
   bool check_ = false;
   double speed_ = 1;
+  std::int64_t idleLimitMicros_ = 0;  // 0: none
+  std::optional<FileId> replayedId_;
   std::unique_ptr<RecordingFile> file_;
   std::optional<FileWrittenWhole> castFile_;
   std::string bytes_;  // the recording replayed
