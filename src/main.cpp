@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   nova::RecordingSession recording;
   if (const auto wrong = recording.takeOptions(argc, argv)) return *wrong;
   if (const auto answered = nova::answerCommandLine(argc, argv)) return *answered;
+  if (recording.informing()) return recording.runInfo();
   if (recording.headless()) return recording.runHeadless();
   if (auto problem = nova::CursesTerminal::checkUsable()) {
     std::fprintf(stderr, "novacaduceus: %s\n", problem->c_str());

@@ -16,14 +16,6 @@ namespace {
 // of a pause and a resized window without delay.
 constexpr std::int64_t listenMicros = 100000;
 
-std::string clockText(std::int64_t micros) {
-  const std::int64_t tenths = std::max<std::int64_t>(micros, 0) / 100000;
-  std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%lld:%02lld.%lld", static_cast<long long>(tenths / 600),
-                static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
-  return text.data();
-}
-
 bool sameScreen(const Screen& a, CursorShape aCursor, const Screen& b, CursorShape bCursor) {
   if (aCursor != bCursor || a.border() != b.border()) return false;
   if (aCursor != CursorShape::Hidden && (a.cursorRow() != b.cursorRow() || a.cursorCol() != b.cursorCol()))
@@ -36,10 +28,18 @@ bool sameScreen(const Screen& a, CursorShape aCursor, const Screen& b, CursorSha
 
 }  // namespace
 
+std::string timeText(std::int64_t micros) {
+  const std::int64_t tenths = std::max<std::int64_t>(micros, 0) / 100000;
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%lld:%02lld.%lld", static_cast<long long>(tenths / 600),
+                static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
+  return text.data();
+}
+
 std::string statusText(const ReplayState& state) {
   std::array<char, 16> speed{};
   std::snprintf(speed.data(), speed.size(), "%gx", state.speed);
-  return clockText(state.position) + " / " + clockText(state.length) + "  " + speed.data() +
+  return timeText(state.position) + " / " + timeText(state.length) + "  " + speed.data() +
          (state.paused ? "  paused" : "");
 }
 

@@ -28,6 +28,8 @@ struct ReplayState {
   bool paused = false;
 };
 
+// "0:12.3": minutes, seconds and tenths (rounded down).
+std::string timeText(std::int64_t micros);
 // "0:12.3 / 0:48.0  1x  paused": the position, the length, the speed and the pause, in ASCII.
 std::string statusText(const ReplayState& state);
 

@@ -51,6 +51,18 @@ std::int64_t Player::length(std::string_view bytes, std::int64_t idleLimitMicros
   return timeline.now();
 }
 
+Summary summarize(std::string_view bytes) {
+  Reader reader = openWhole(bytes);
+  Summary summary;
+  summary.header = reader.header();
+  while (auto step = reader.next()) {
+    if (step->kind == StepKind::End) summary.endStatus = static_cast<int>(step->value);
+  }
+  summary.steps = reader.stepNumber();
+  summary.lengthMicros = Player::length(bytes);
+  return summary;
+}
+
 std::optional<Step> Player::nextAsked() {
   for (;;) {
     auto step = reader_.next();

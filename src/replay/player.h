@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "console/devices.h"
@@ -58,6 +59,17 @@ class Timeline {
   std::int64_t now_ = 0;
   std::int64_t cut_ = 0;  // the time taken out so far
 };
+
+// What a recording holds: its header, how many steps, how long a replay of it lasts, and the
+// game's exit status at its end (nothing: the recording was cut short).
+struct Summary {
+  Header header;
+  std::uint64_t steps = 0;
+  std::int64_t lengthMicros = 0;
+  std::optional<int> endStatus;
+};
+// Of a whole recording (validate).
+Summary summarize(std::string_view bytes);
 
 // The steps of a recording, handed out in order.
 class Player {
