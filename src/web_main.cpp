@@ -10,10 +10,10 @@
 
 #include "console/console.h"
 #include "flow/screen_flow.h"
+#include "platform/web/page_bridge.h"
 #include "platform/web/web_clock.h"
 #include "platform/web/web_speaker.h"
 #include "platform/web/web_terminal.h"
-#include "platform/web/page_bridge.h"
 #include "replay/controls.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
@@ -123,9 +123,10 @@ char* novaReplayBuffer(int size) {
 // Checks the recording in novaReplayBuffer from end to end, as --replay does before anything
 // is shown: in one line what is wrong with it, or the empty text when it replays.
 const char* novaLoadReplay() {
-  replayProblem = replayed.size() > pageRecordingBytes
-                      ? "longer than the " + std::to_string(pageRecordingBytes >> 20) + " MiB the page replays"
-                      : nova::replay::validate(replayed);
+  replayProblem =
+      replayed.size() > pageRecordingBytes
+          ? "longer than the " + std::to_string(pageRecordingBytes >> 20) + " MiB the page replays"
+          : nova::replay::validate(replayed);
   return replayProblem.c_str();
 }
 
