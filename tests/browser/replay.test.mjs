@@ -263,6 +263,10 @@ describe('games as links and files in Chromium', () => {
     await server?.close();
     fs.rmSync(scratch, { recursive: true, force: true });
     assert.deepEqual(pageErrors, [], 'uncaught errors in the pages');
+    // The games recorded, shared and replayed went nowhere: the pages asked for their own files.
+    const prefix = new URL(server.url).pathname;
+    const others = server.requests.filter((r) => r.path !== '/favicon.ico' && (r.status !== 200 || !r.path.startsWith(prefix)));
+    assert.deepEqual(others, [], 'requests other than for the page\'s files');
   });
 
   test("a link of each golden recording and of a terminal's recording replays to --check's screens", async () => {
@@ -302,6 +306,11 @@ describe('games as links and files in Chromium', () => {
     const checkedRunning = check(running.bytes);
     assertSameAsCheck(whileRunning, checkedRunning, 'the game downloaded while it runs');
     assert.match(checkedRunning.end, /^the recording stops after step \d+, before the game's end$/);
+    // Cut short there, it replays in the page to the screen the player saw last.
+    const cutShort = await openPage(linkOf(running.bytes));
+    await ended(cutShort);
+    assertSameAsCheck(await shownBy(cutShort), checkedRunning, 'the game downloaded while it runs, replayed');
+    await cutShort.close();
 
     // Another game, to its end: Ctrl+C at the entry ends it, after its message and a key.
     await page.close();
