@@ -46,9 +46,10 @@ export function listenForSharing({ buttons, said, linkBox, openFile, fileInput, 
       tell('The link to this game is copied.');
     } catch {
       // No clipboard here (a page not served over https, or one the browser keeps from it):
-      // the link to copy by hand.
+      // the link to copy by hand, in the menu.
       linkBox.value = link;
       linkBox.hidden = false;
+      menu.open = true;
       linkBox.focus();
       linkBox.select();
       tell('Copy the link from the field.');

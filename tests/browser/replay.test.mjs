@@ -338,6 +338,20 @@ describe('games as links and files in Chromium', () => {
     await waitFor(page, 'the link copied', () => document.getElementById('shared').textContent === 'The link to this game is copied.');
     const link = await page.evaluate(() => navigator.clipboard.readText());
     assert.ok(link.startsWith(server.url + '#replay='), `the link ${link.slice(0, 80)}... is to the page`);
+    // Where the clipboard is refused, the link stands in the menu, selected, to copy by hand.
+    await page.evaluate(() => {
+      Object.defineProperty(navigator, 'clipboard', { value: { writeText: () => Promise.reject(new Error('refused')) } });
+    });
+    await page.click('#again button[data-share="link"]');
+    await waitFor(page, 'the link shown', () => document.getElementById('shared').textContent === 'Copy the link from the field.');
+    assert.deepEqual(
+      await page.evaluate(() => {
+        const field = document.getElementById('link');
+        return { link: field.value, shown: field.getClientRects().length > 0, focused: document.activeElement === field, selected: field.selectionEnd - field.selectionStart };
+      }),
+      { link, shown: true, focused: true, selected: link.length },
+      'the link in its field',
+    );
     const viewer = await browser.newPage();
     await viewer.evaluateOnNewDocument(pageHook);
     await viewer.goto(link, { waitUntil: 'load' });
