@@ -24,13 +24,18 @@ int play(nova::SystemClock& clock, nova::RecordingSession& recording) {
   nova::CursesTerminal terminal;
   // No audio is loaded to start: the speaker opens its device once the first key has come.
   const auto speaker = nova::makeDeferredSpeaker([&terminal] { terminal.bell(); });
+  if (recording.replaying()) {
+    const int status = recording.replay(terminal, clock, *speaker);
+    recording.finish(status);
+    return status;
+  }
   nova::OpenSpeakerOnFirstKey keyed(terminal, *speaker);
-  const auto doors = recording.wire(terminal, keyed, clock, *speaker);
+  const auto doors = recording.wire(keyed, clock, *speaker);
   nova::Console console(doors.terminal, doors.clock, doors.speaker);
   nova::ScreenFlow flow(console);
   int status = 0;
   try {
-    recording.run(flow, console);
+    flow.run();
   } catch (const nova::ProgramExit& exit) {
     status = exit.status;
   }
@@ -48,6 +53,7 @@ int main(int argc, char** argv) {
   nova::RecordingSession recording;
   if (const auto wrong = recording.takeOptions(argc, argv)) return *wrong;
   if (const auto answered = nova::answerCommandLine(argc, argv)) return *answered;
+  if (recording.informing()) return recording.runInfo();
   if (recording.headless()) return recording.runHeadless();
   if (auto problem = nova::CursesTerminal::checkUsable()) {
     std::fprintf(stderr, "novacaduceus: %s\n", problem->c_str());

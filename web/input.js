@@ -5,9 +5,9 @@
 
 import { keyOf, pastedText, tapIsSpace, verdictOf } from './keys.js';
 
-// `game`: { running(), waitingFor() -> one of WAITS, key(key, code, modifiers) -> a verdict,
-// paste(text), newGame(), startAudio() }.
-export function listenForInput({ consoleElement, screenElement, keypad, leave, help, again }, game) {
+// `game`: { running(), replaying(), waitingFor() -> one of WAITS, key(key, code, modifiers) ->
+// a verdict, paste(text), newGame(), startAudio() }.
+export function listenForInput({ consoleElement, screenElement, keypad, leave, help, menu, replayBar, again }, game) {
   const focusGame = () => consoleElement.focus({ preventScroll: true });
 
   consoleElement.addEventListener('keydown', (event) => {
@@ -40,24 +40,27 @@ export function listenForInput({ consoleElement, screenElement, keypad, leave, h
     else game.newGame();
   });
 
-  // A tap or click on the screen: the game's focus, and where Space goes on, Space.
+  // A tap or click on the screen: the game's focus, and where Space goes on, Space; in a
+  // replay always, which pauses it and goes on.
   screenElement.addEventListener('click', () => {
     game.startAudio();
-    if (game.running() && tapIsSpace(game.waitingFor())) game.key(' ', 'Space', 0);
+    if (game.running() && (game.replaying() || tapIsSpace(game.waitingFor()))) game.key(' ', 'Space', 0);
   });
 
-  // From the way out, Tab goes on to the key help, not back into the game just after it;
-  // Shift+Tab goes on back through the page as usual.
+  // From the way out, Tab goes on to a replay's controls, or the key help, not back into the
+  // game just after it; Shift+Tab goes on back through the page as usual.
   leave.addEventListener('keydown', (event) => {
     if (event.key !== 'Tab' || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
     event.preventDefault();
-    help.querySelector('summary').focus();
+    (replayBar.hidden ? help.querySelector('summary') : replayBar.querySelector('input, button')).focus();
   });
 
-  // The key help folded again: the keys go to the game again.
-  help.addEventListener('toggle', () => {
-    if (!help.open) focusGame();
-  });
+  // The key help or the menu folded again: the keys go to the game again.
+  for (const folding of [help, menu]) {
+    folding.addEventListener('toggle', () => {
+      if (!folding.open) focusGame();
+    });
+  }
 
   again.addEventListener('click', (event) => {
     event.stopPropagation();
@@ -65,9 +68,9 @@ export function listenForInput({ consoleElement, screenElement, keypad, leave, h
     if (!game.running()) game.newGame();
   });
 
-  // Anywhere else on the page but the help and the way out: the game's focus.
+  // Anywhere else on the page but the help, the menu and the way out: the game's focus.
   document.addEventListener('pointerdown', (event) => {
-    if (event.target.closest('#help, #leave')) return;
+    if (event.target.closest('#help, #menu, #shared, #leave, #replay')) return;
     game.startAudio();
     focusGame();
   });

@@ -7,6 +7,10 @@
 import { VERDICTS, WAITS } from './page_contract.js';
 
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// The text of a C string of the module's.
+const textAt = (nova, at) => decoder.decode(nova.HEAPU8.subarray(at, nova.HEAPU8.indexOf(0, at)));
 
 // Writes the byte strings one after another into the module's inbox; returns their lengths.
 export function toInbox(nova, parts) {
@@ -21,7 +25,8 @@ export function toInbox(nova, parts) {
 }
 
 export class GameInstance {
-  // `view`: { screen, mirror, sound }, which the doors draw, tell and sound through;
+  // `view`: { screen, mirror, sound, replayBar }, which the doors draw, tell, sound and show
+  // a replay's place through;
   // `onFailed(instance, error)`: a fault in the module.
   constructor(view, onFailed) {
     this.view = view;
@@ -62,6 +67,45 @@ export class GameInstance {
     this.wake = null;
     this.waitingFor = WAITS.nothing;
     return this.nova.ccall('novaRun', 'number', [], [], { async: true });
+  }
+
+  // The recording of the game that runs or ran last, as it stands: a copy of its bytes, or
+  // null once the module has failed.
+  recording() {
+    if (!this.loaded()) return null;
+    return this.call((nova) => {
+      const size = nova._novaRecordingSize();
+      const at = nova._novaRecordingData();
+      return nova.HEAPU8.slice(at, at + size);
+    });
+  }
+
+  // Hands the module a recording to replay; in one line what is wrong with it, or ''.
+  loadReplay(bytes) {
+    return this.call((nova) => {
+      nova.HEAPU8.set(bytes, nova._novaReplayBuffer(bytes.length));
+      return textAt(nova, nova._novaLoadReplay());
+    });
+  }
+
+  // The recording loaded, replayed at its pace; the promise settles when the replay ends.
+  replay() {
+    this.wake = null;
+    this.waitingFor = WAITS.nothing;
+    return this.nova.ccall('novaReplay', 'number', [], [], { async: true });
+  }
+
+  // The replay goes to `millis` into its recording.
+  seek(millis) {
+    this.call((nova) => {
+      nova._novaSeek(millis);
+      this.keysArrived();
+    });
+  }
+
+  // Where the last replay left its recording, when it was not the recording's end; or ''.
+  replayProblem() {
+    return this.loaded() ? this.call((nova) => textAt(nova, nova._novaReplayProblem())) : '';
   }
 
   // A key by its KeyboardEvent names; returns what the module answers.
@@ -112,7 +156,7 @@ export class GameInstance {
 
   // What the module calls.
   makeDoors() {
-    const { screen, mirror, sound } = this.view;
+    const { screen, mirror, sound, replayBar } = this.view;
     // The game goes on from a wait.
     const resume = (wakeUp) => this.call(() => wakeUp());
     return {
@@ -155,6 +199,9 @@ export class GameInstance {
       },
       stop: () => {
         if (!this.stopped) sound.stop();
+      },
+      replayState: (position, length, speed, paused) => {
+        if (!this.stopped) replayBar.update({ position, length, speed, paused });
       },
     };
   }

@@ -61,11 +61,16 @@ bool CastTerminal::isOwnCast(std::string_view firstBytes) {
 }
 
 CastTerminal::CastTerminal(std::FILE* out, std::function<std::int64_t()> now, long long startedAt,
-                           const std::string& title)
+                           const std::string& title, std::int64_t idleTimeLimitMicros)
     : out_(out), now_(std::move(now)) {
-  const std::string header = headerStart() + std::to_string(startedAt) +
-                             ", \"env\": {\"TERM\": \"xterm-256color\"}, \"title\": " + jsonString(title) +
-                             "}\n";
+  std::string header = headerStart() + std::to_string(startedAt) +
+                       ", \"env\": {\"TERM\": \"xterm-256color\"}, \"title\": " + jsonString(title);
+  if (idleTimeLimitMicros > 0) {
+    std::array<char, 32> limit{};
+    std::snprintf(limit.data(), limit.size(), "%.6g", static_cast<double>(idleTimeLimitMicros) / 1e6);
+    header += std::string(", \"idle_time_limit\": ") + limit.data();
+  }
+  header += "}\n";
   good_ = std::fputs(header.c_str(), out_) >= 0;
 }
 

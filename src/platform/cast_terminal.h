@@ -19,9 +19,10 @@ namespace nova {
 class CastTerminal : public Terminal {
  public:
   // Writes the header at once. `now` is the time of a screen, in microseconds from the start;
-  // `startedAt` the cast's Unix timestamp.
+  // `startedAt` the cast's Unix timestamp; an idle limit above 0 is told in the header
+  // (idle_time_limit), the times `now` gives having been shortened by it already.
   CastTerminal(std::FILE* out, std::function<std::int64_t()> now, long long startedAt,
-               const std::string& title);
+               const std::string& title, std::int64_t idleTimeLimitMicros = 0);
 
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t /*timeoutMicros*/, std::deque<std::string>& /*keys*/) override { return {}; }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 // term.h names every capability as a macro; this one is also a member here.
 #undef bell
@@ -203,10 +204,12 @@ bool CursesTerminal::serviceSignals() {
 
 void CursesTerminal::suspend() {
   writeOut(cursorStyle_.giveBack());
+  const std::int64_t stoppedAt = monotonicMicros();
   terminal_signals::suspendProcess([] {
     curs_set(1);
     endwin();
   });
+  stop_.emplace(stoppedAt, monotonicMicros());
   // Here again after SIGCONT, which serviceSignals takes next: the full redraw follows.
 }
 
@@ -309,8 +312,25 @@ void CursesTerminal::showCursor(CursorShape shape) {
   writeOut(cursorStyle_.change(shape));
 }
 
-void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
-  serviceSignals();
+void CursesTerminal::setStatusLine(std::string text) {
+  if (text == status_) return;
+  status_ = std::move(text);
+  statusShown_ = false;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> CursesTerminal::takeStop() {
+  return std::exchange(stop_, std::nullopt);
+}
+
+void CursesTerminal::showStatusLine(int row, int left) {
+  const Look look = lookOf(0, 7, false);
+  for (int col = 0; col < Screen::cols; ++col) {
+    const auto at = static_cast<std::size_t>(col);
+    putCell(row, left + col, at < status_.size() ? static_cast<unsigned char>(status_[at]) : ' ', look);
+  }
+}
+
+bool CursesTerminal::tooSmall() {
   if (COLS < Screen::cols || LINES < minimumRows) {
     if (!sizeRequestShown_ || fullRedraw_) {
       if (fullRedraw_) clearok(curscr, TRUE);
@@ -318,21 +338,36 @@ void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
       sizeRequestShown_ = true;
       fullRedraw_ = false;
     }
-    return;
+    return true;
   }
   if (sizeRequestShown_) {
     sizeRequestShown_ = false;
     fullRedraw_ = true;
   }
+  return false;
+}
+
+void CursesTerminal::present(const Screen& screen, CursorShape cursor) {
+  serviceSignals();
+  if (tooSmall()) return;
   const int shownRows = LINES >= Screen::rows ? Screen::rows : Screen::viewportRows;
   const int top = LINES >= Screen::rows ? (LINES - Screen::rows) / 2 : 0;
   const int left = (COLS - Screen::cols) / 2;
   if (top != shownTop_ || left != shownLeft_) fullRedraw_ = true;
-  if (!fullRedraw_ && screen.version() == shownVersion_ && cursor == shownCursor_) return;
+  // The status line stands on the row below the screen, where there is one.
+  const bool statusRow = !status_.empty() && LINES > top + Screen::rows;
+  if (!fullRedraw_ && screen.version() == shownVersion_ && cursor == shownCursor_ &&
+      (statusShown_ || !statusRow))
+    return;
 
   if (cursor == CursorShape::Hidden) showCursor(cursor);
   if (fullRedraw_) clearok(curscr, TRUE);
-  if (fullRedraw_ || screen.border() != shownBorder_) paintMargin(top, left, shownRows, screen.border());
+  if (fullRedraw_ || screen.border() != shownBorder_) {
+    paintMargin(top, left, shownRows, screen.border());
+    statusShown_ = false;
+  }
+  if (statusRow && !statusShown_) showStatusLine(top + Screen::rows, left);
+  statusShown_ = true;
   for (int row = 1; row <= shownRows; ++row) {
     for (int col = 1; col <= Screen::cols; ++col) {
       const Cell cell = screen.cell(row, col);

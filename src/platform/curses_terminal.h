@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/devices.h"
 #include "console/screen.h"
@@ -49,6 +50,13 @@ class CursesTerminal : public Terminal {
   // away (hung up with the hang-up signal ignored, so that only the failing reads told).
   static bool wentAway();
 
+  // A line of text shown on the row below the 80x25 screen when the window has a row to spare
+  // (a replay's position), never over the screen; from the next present on. Empty: none.
+  void setStatusLine(std::string text);
+  // The last time the process was stopped (SIGTSTP) and continued, on the monotonic clock, in
+  // microseconds, once: nothing when it has not been stopped since it was last asked.
+  std::optional<std::pair<std::int64_t, std::int64_t>> takeStop();
+
  private:
   enum class Palette { Xterm256, Ansi16, Ansi8, None };
   struct Look {
@@ -75,6 +83,9 @@ class CursesTerminal : public Terminal {
   void putCell(int y, int x, unsigned char ch, const Look& look);
   void paintMargin(int top, int left, int shownRows, int border);
   void showSizeRequest();
+  // Shows the request for a larger window while the window is too small; false once it is not.
+  bool tooSmall();
+  void showStatusLine(int row, int left);
   void showCursor(CursorShape shape);
 
   ::screen* screen_ = nullptr;
@@ -95,6 +106,9 @@ class CursesTerminal : public Terminal {
   CursorShape shownCursor_ = CursorShape::Hidden;
   int cursorVisibility_ = -1;  // what curs_set last got; -1 after a (re)start: unknown
   CursorStyle cursorStyle_;
+  std::string status_;
+  bool statusShown_ = false;  // the status line as it stands is on the terminal
+  std::optional<std::pair<std::int64_t, std::int64_t>> stop_;
 };
 
 }  // namespace nova

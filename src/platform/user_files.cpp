@@ -91,6 +91,30 @@ std::string notOurs(std::string_view kind) {
   return "is not " + std::string(kind) + ": the game writes over no other file, and left it as it is";
 }
 
+// The rest of what `fd` (of `status`) holds, at most `maxBytes`, read blocking.
+std::optional<ReadFile> readToEnd(int fd, const struct stat& status, std::size_t maxBytes,
+                                  std::string& problem) {
+  const auto cannot = [&problem](int error) {
+    problem = "cannot be read: " + errorText(error);
+    return std::nullopt;
+  };
+  if (!blocking(fd)) return cannot(errno);
+  ReadFile file{{}, idOf(status)};
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return cannot(errno);
+    if (got == 0) break;
+    if (file.bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+      problem = "larger than the " + std::to_string(maxBytes >> 20) + " MiB a recording may be";
+      return std::nullopt;
+    }
+    file.bytes.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return file;
+}
+
 }  // namespace
 
 std::optional<FileId> fileIdOf(const std::string& path) {
@@ -123,21 +147,20 @@ std::optional<ReadFile> readRecordingFile(const std::string& path, std::size_t m
       return std::nullopt;
     }
   }
-  if (!blocking(fd)) return cannot(errno);
-  ReadFile file{{}, idOf(status)};
-  std::array<char, 65536> buffer{};
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return cannot(errno);
-    if (got == 0) break;
-    if (file.bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
-      problem = "larger than the " + std::to_string(maxBytes >> 20) + " MiB a recording may be";
-      return std::nullopt;
-    }
-    file.bytes.append(buffer.data(), static_cast<std::size_t>(got));
+  return readToEnd(fd, status, maxBytes, problem);
+}
+
+std::optional<ReadFile> readStandardInput(std::size_t maxBytes, std::string& problem) {
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0) {
+    problem = "cannot be read: " + errorText(errno);
+    return std::nullopt;
   }
-  return file;
+  if (S_ISDIR(status.st_mode)) {
+    problem = "cannot be read: " + errorText(EISDIR);
+    return std::nullopt;
+  }
+  return readToEnd(STDIN_FILENO, status, maxBytes, problem);
 }
 
 std::optional<OpenedForWriting> openToWriteInPlace(const std::string& path, const GamesFile& kind,

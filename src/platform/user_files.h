@@ -42,6 +42,8 @@ struct ReadFile {
 // a few words (without the path), when it cannot be read or is longer.
 std::optional<ReadFile> readRecordingFile(const std::string& path, std::size_t maxBytes, std::string& problem,
                                           int writerWaitMillis = 1000);
+// The same of standard input, from where it stands to its end.
+std::optional<ReadFile> readStandardInput(std::size_t maxBytes, std::string& problem);
 
 // Opens `path` to be written in place, as a file that grows: a new regular file; an
 // existing one that is empty or of the `kind`, locked (flock) so that no

@@ -17,10 +17,6 @@ Reader openWhole(std::string_view bytes) {
   return *reader;
 }
 
-// How long the pace waits for the viewer's keys at a time, so that it notices the end of a
-// pause, and redraws a resized window, without delay.
-constexpr std::int64_t listenMicros = 100000;
-
 // The end of the line that tells where a replay leaves its recording: what the recording
 // holds at that step instead.
 std::string holding(StepKind recorded) {
@@ -32,7 +28,40 @@ std::string holding(StepKind recorded) {
 
 // ---- Player ----------------------------------------------------------------------------
 
-Player::Player(std::string_view bytes) : reader_(openWhole(bytes)) {}
+std::int64_t Timeline::step(std::int64_t micros) {
+  std::int64_t at = micros - cut_;
+  if (limit_ > 0 && at - now_ > limit_) {
+    cut_ += at - now_ - limit_;
+    at = now_ + limit_;
+  }
+  now_ = std::max(now_, at);
+  return at;
+}
+
+Player::Player(std::string_view bytes, std::int64_t idleLimitMicros)
+    : reader_(openWhole(bytes)), timeline_(idleLimitMicros) {}
+
+std::int64_t Player::length(std::string_view bytes, std::int64_t idleLimitMicros) {
+  Reader reader = openWhole(bytes);
+  Timeline timeline(idleLimitMicros);
+  while (auto step = reader.next()) {
+    if (step->kind == StepKind::Wait) timeline.step(step->atMillis * 1000);
+    if (step->kind == StepKind::Monotonic) timeline.step(step->value - reader.header().clockStart);
+  }
+  return timeline.now();
+}
+
+Summary summarize(std::string_view bytes) {
+  Reader reader = openWhole(bytes);
+  Summary summary;
+  summary.header = reader.header();
+  while (auto step = reader.next()) {
+    if (step->kind == StepKind::End) summary.endStatus = static_cast<int>(step->value);
+  }
+  summary.steps = reader.stepNumber();
+  summary.lengthMicros = Player::length(bytes);
+  return summary;
+}
 
 std::optional<Step> Player::nextAsked() {
   for (;;) {
@@ -53,11 +82,8 @@ Step Player::take(StepKind asked) {
                                 std::string(describe(asked)) + holding(step->kind);
     throw ReplayStop{ReplayStop::Why::Diverged, message};
   }
-  std::int64_t at = now_;
-  if (step->kind == StepKind::Wait) at = step->atMillis * 1000;
-  if (step->kind == StepKind::Monotonic) at = step->value - header().clockStart;
-  now_ = std::max(now_, at);
-  if (step->kind == StepKind::Wait || step->kind == StepKind::Monotonic) pace_->until(at);
+  if (step->kind == StepKind::Wait) pace_->until(timeline_.step(step->atMillis * 1000));
+  if (step->kind == StepKind::Monotonic) pace_->until(timeline_.step(step->value - header().clockStart));
   return *step;
 }
 
@@ -80,10 +106,10 @@ std::int32_t ReplayClock::hundredthsOfDay() {
 
 std::int64_t ReplayClock::monotonicMicros() { return player_.take(StepKind::Monotonic).value; }
 
-void ReplayClock::sleepUntil(std::int64_t when) { player_.pace().until(when - player_.header().clockStart); }
+void ReplayClock::sleepUntil(std::int64_t when) { player_.pace().until(player_.shownMicros(when)); }
 
 void ReplayTerminal::present(const Screen& screen, CursorShape cursor) {
-  ForwardingTerminal::present(screen, cursor);
+  if (player_.pace().showing()) ForwardingTerminal::present(screen, cursor);
   player_.pace().shown(screen, cursor);
 }
 
@@ -102,45 +128,6 @@ WaitResult ReplayTerminal::wait(std::int64_t timeoutMicros, std::deque<std::stri
     }
   }
   return {true, pace.endStatus()};
-}
-
-// ---- The recorded pace -----------------------------------------------------------------
-
-LivePace::LivePace(Terminal& viewer, Clock& clock, double speed)
-    : viewer_(viewer), clock_(clock), speed_(speed), start_(clock.monotonicMicros()) {}
-
-std::int64_t LivePace::realMicros(std::int64_t micros) const {
-  return start_ + static_cast<std::int64_t>(static_cast<double>(micros) / speed_) + pausedFor_;
-}
-
-void LivePace::until(std::int64_t micros) {
-  while (!ended_) {
-    const std::int64_t now = clock_.monotonicMicros();
-    const std::int64_t left = realMicros(micros) - now;
-    if (!paused_ && left <= 0) return;
-    listen(paused_ ? listenMicros : std::min(left, listenMicros));
-  }
-}
-
-void LivePace::listen(std::int64_t micros) {
-  if (screen_ != nullptr) viewer_.present(*screen_, cursor_);
-  const std::int64_t before = clock_.monotonicMicros();
-  const WaitResult result = viewer_.wait(micros, keys_);
-  if (paused_) pausedFor_ += clock_.monotonicMicros() - before;
-  if (result.endRequested) {
-    ended_ = true;
-    endStatus_ = result.exitStatus;
-  }
-  for (const std::string& key : keys_) {
-    if (keys::isEscape(key) || key == "q" || key == "Q") ended_ = true;
-    if (key == " ") paused_ = !paused_;
-  }
-  keys_.clear();
-}
-
-void LiveSpeaker::play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) {
-  const auto duration = static_cast<std::int64_t>(static_cast<double>(durationMicros) / pace_.speed());
-  speaker_.play(frequency, pace_.realMicros(startMicros - clockStart_), duration);
 }
 
 // ---- Digest of the screens -------------------------------------------------------------

@@ -1,11 +1,13 @@
 // Replaying at the doors: a Clock and a Terminal that answer the game from a recording, step
 // by step, and stop it where it asks for something the recording does not hold next. What the
 // game draws goes to a view (the real terminal, a digest of the screens, an asciicast); how
-// fast the answers come is a Pace's business: at once, or at the recorded times.
+// fast the answers come is a Pace's business: at once, or at the recorded times under the
+// viewer's controls (replay/controls.h).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "console/devices.h"
@@ -36,13 +38,48 @@ class Pace {
   virtual bool ended() const { return false; }
   // The status that end comes with: 0, or what the viewer's terminal asked for (a signal).
   virtual int endStatus() const { return 0; }
+  // Whether the screens, the bell and the tones reach the view now; not while a replay runs
+  // ahead unseen to an instant sought.
+  virtual bool showing() const { return true; }
 };
+
+// The recording's timeline as a replay shows it: with an idle limit, every stretch between two
+// steps longer than the limit passes in the limit. Without one it is the recorded timeline.
+class Timeline {
+ public:
+  explicit Timeline(std::int64_t idleLimitMicros = 0) : limit_(idleLimitMicros) {}
+  // Where a step recorded `micros` into the recording stands; the timeline moves on to it.
+  std::int64_t step(std::int64_t micros);
+  // Where `micros` stands, the timeline left as it is (a tone's time between two steps).
+  std::int64_t shown(std::int64_t micros) const { return micros - cut_; }
+  std::int64_t now() const { return now_; }
+
+ private:
+  std::int64_t limit_;
+  std::int64_t now_ = 0;
+  std::int64_t cut_ = 0;  // the time taken out so far
+};
+
+// What a recording holds: its header, how many steps, how long a replay of it lasts, and the
+// game's exit status at its end (nothing: the recording was cut short).
+struct Summary {
+  Header header;
+  std::uint64_t steps = 0;
+  std::int64_t lengthMicros = 0;
+  std::optional<int> endStatus;
+};
+// Of a whole recording (validate).
+Summary summarize(std::string_view bytes);
 
 // The steps of a recording, handed out in order.
 class Player {
  public:
   // `bytes` is a whole recording (loadRecording has read and checked it); it must outlive this.
-  explicit Player(std::string_view bytes);
+  // With `idleLimitMicros`, the times handed to the pace and nowMicros() are on the shortened
+  // timeline (Timeline); the game's answers are the recorded ones all the same.
+  explicit Player(std::string_view bytes, std::int64_t idleLimitMicros = 0);
+  // How long a replay of `bytes` lasts on that timeline: where it stands after the last step.
+  static std::int64_t length(std::string_view bytes, std::int64_t idleLimitMicros = 0);
 
   const Header& header() const { return reader_.header(); }
   void setPace(Pace& pace) { pace_ = &pace; }
@@ -55,7 +92,11 @@ class Player {
   void finish(int status);
 
   // Where the replay stands on the recording's timeline, in microseconds.
-  std::int64_t nowMicros() const { return now_; }
+  std::int64_t nowMicros() const { return timeline_.now(); }
+  // Where the recording's monotonic reading `micros` stands on that timeline.
+  std::int64_t shownMicros(std::int64_t micros) const {
+    return timeline_.shown(micros - header().clockStart);
+  }
   // The step last handed out, counted from 1.
   std::uint64_t stepNumber() const { return reader_.stepNumber(); }
   // Every step has been handed out, and the recording holds no end: it was cut short.
@@ -67,7 +108,7 @@ class Player {
   Reader reader_;
   Pace defaultPace_;
   Pace* pace_ = &defaultPace_;
-  std::int64_t now_ = 0;
+  Timeline timeline_;
 };
 
 class ReplayClock : public Clock {
@@ -93,58 +134,12 @@ class ReplayTerminal : public ForwardingTerminal {
 
   void present(const Screen& screen, CursorShape cursor) override;
   WaitResult wait(std::int64_t timeoutMicros, std::deque<std::string>& keys) override;
+  void bell() override {
+    if (player_.pace().showing()) ForwardingTerminal::bell();
+  }
 
  private:
   Player& player_;
-};
-
-// The recorded pace on a real terminal and clock: each answer waits for its time (divided by
-// `speed`); meanwhile the viewer's keys are read: Esc or q end the replay, Space pauses it and
-// goes on. Tones are moved onto the real timeline by realMicros.
-class LivePace : public Pace {
- public:
-  LivePace(Terminal& viewer, Clock& clock, double speed);
-
-  void until(std::int64_t micros) override;
-  void shown(const Screen& screen, CursorShape cursor) override {
-    screen_ = &screen;
-    cursor_ = cursor;
-  }
-  bool ended() const override { return ended_; }
-  int endStatus() const override { return endStatus_; }
-  // The real monotonic time at which the recording's `micros` is shown.
-  std::int64_t realMicros(std::int64_t micros) const;
-  double speed() const { return speed_; }
-
- private:
-  // Waits up to `micros` for the viewer's keys and acts on them.
-  void listen(std::int64_t micros);
-
-  Terminal& viewer_;
-  Clock& clock_;
-  double speed_;
-  std::int64_t start_;
-  std::int64_t pausedFor_ = 0;
-  bool paused_ = false;
-  bool ended_ = false;
-  int endStatus_ = 0;
-  const Screen* screen_ = nullptr;
-  CursorShape cursor_ = CursorShape::Hidden;
-  std::deque<std::string> keys_;
-};
-
-// Tones of a replay, sounded at the real times of their recorded ones.
-class LiveSpeaker : public Speaker {
- public:
-  LiveSpeaker(Speaker& speaker, const LivePace& pace, std::int64_t clockStart)
-      : speaker_(speaker), pace_(pace), clockStart_(clockStart) {}
-  void play(int frequency, std::int64_t startMicros, std::int64_t durationMicros) override;
-  void stop() override { speaker_.stop(); }
-
- private:
-  Speaker& speaker_;
-  const LivePace& pace_;
-  std::int64_t clockStart_;
 };
 
 // A view of the screens shown: how many there were, one digest of them all in order (their

@@ -5,6 +5,9 @@
 //
 //   frames, firstScreen(), screen()     the presents, the first screen and the screen now, as
 //                                       { chars, text, fg, bg, blink, border, cursor }
+//   screens, digest                     how many distinct screens were presented in turn since
+//                                       the last game began, and their digest, as --check counts
+//                                       and digests them (replay::ScreenDigest)
 //   tones                               the last tones played: { frequency, startMicros, durationMicros }
 //   said()                              every line the live region took, in order
 //   state, exitStatus                   'running' or 'ended'; the status of the game that ended
@@ -26,6 +29,33 @@ export function pageHook() {
   const said = [];
   let first = null;
   let exhausting = false;
+  // ScreenDigest's 64-bit FNV-1a: each screen's own over its cells, border and cursor, and
+  // the digest over those of the screens in turn, a screen shown again unchanged not counted.
+  const FNV_PRIME = 0x100000001b3n;
+  const FNV_START = 0xcbf29ce484222325n;
+  const LOW_64 = (1n << 64n) - 1n;
+  const mix = (hash, byte) => ((hash ^ BigInt(byte & 0xff)) * FNV_PRIME) & LOW_64;
+  const digest = { hash: FNV_START, screens: 0, last: null };
+  function digestScreen() {
+    let frame = FNV_START;
+    for (let i = 0; i < COLS * ROWS; ++i) {
+      const w = words[i];
+      frame = mix(frame, w >>> 24);
+      frame = mix(frame, ((w >>> 11) & 15) | (((w >>> 15) & 7) << 4));
+      frame = mix(frame, (w >>> 18) & 1);
+    }
+    const { border, cursor } = shown;
+    frame = mix(frame, border);
+    frame = mix(frame, cursor.shape);
+    if (cursor.shape !== 0) {
+      frame = mix(frame, cursor.row);
+      frame = mix(frame, cursor.col);
+    }
+    if (digest.screens > 0 && frame === digest.last) return;
+    digest.last = frame;
+    digest.screens += 1;
+    for (let shift = 0n; shift < 64n; shift += 8n) digest.hash = mix(digest.hash, Number((frame >> shift) & 0xffn));
+  }
 
   function snapshot() {
     const grid = (of) => Array.from({ length: ROWS }, (_, r) => Array.from(words.subarray(r * COLS, (r + 1) * COLS), of));
@@ -50,6 +80,12 @@ export function pageHook() {
     },
     screen: snapshot,
     firstScreen: () => first,
+    get screens() {
+      return digest.screens;
+    },
+    get digest() {
+      return digest.hash.toString(16).padStart(16, '0');
+    },
     said: () => said.slice(),
     exhaustMemory() {
       exhausting = true;
@@ -73,7 +109,11 @@ export function pageHook() {
           words[changes[k] & 0x7ff] = changes[k];
           glyphs[changes[k] & 0x7ff] = changes[k + 1];
         }
+        const was = shown.cursor;
+        const same = changes.length === 0 && border === shown.border && cursorShape === was.shape &&
+          (cursorShape === 0 || (cursorRow === was.row && cursorCol === was.col));
         Object.assign(shown, { border, cursor: { row: cursorRow, col: cursorCol, shape: cursorShape } });
+        if (!same || digest.screens === 0) digestScreen();
         hook.frames += 1;
         if (hook.frames === 1) first = snapshot();
         page.present(changes, border, cursorRow, cursorCol, cursorShape);
@@ -86,13 +126,16 @@ export function pageHook() {
     };
   }
 
-  // The module as made: its runs' exit status, and an inbox that exhaustMemory() makes ask
-  // for more than there is.
+  // The module as made: its runs' exit status and screens (a game's or a replay's), and an
+  // inbox that exhaustMemory() makes ask for more than there is.
   function watchModule(module) {
     const ccall = module.ccall;
     module.ccall = (name, ...rest) => {
+      const run = name === 'novaRun' || name === 'novaReplay';
+      // Its first screens come before the call returns.
+      if (run) Object.assign(digest, { hash: FNV_START, screens: 0, last: null });
       const result = ccall(name, ...rest);
-      if (name === 'novaRun') {
+      if (run) {
         hook.exitStatus = undefined;
         Promise.resolve(result).then((status) => (hook.exitStatus = status), () => {});
       }
@@ -121,6 +164,7 @@ export function pageHook() {
 
   document.addEventListener('DOMContentLoaded', () => {
     const log = document.getElementById('said');
+    if (!log) return;  // not the game's page (about:blank between two)
     const take = (node) => said.push(node.textContent);
     for (const node of log.children) take(node);
     new MutationObserver((records) => {

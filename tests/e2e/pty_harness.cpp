@@ -271,6 +271,11 @@ PtySession::PtySession(PtyOptions options) : rows_(options.rows), cols_(options.
         close(again);
       }
     }
+    if (!options.inputFile.empty()) {
+      const int in = open(options.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
+      if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(126);
+      close(in);
+    }
     if (!options.errorFile.empty()) {
       const int err = open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);

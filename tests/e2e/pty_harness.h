@@ -68,6 +68,8 @@ struct PtyOptions {
   std::array<Use, 3> standard = {Use::Terminal, Use::Terminal, Use::Terminal};
   // Standard error into this file (made anew), as "2>FILE" does, rather than the terminal.
   std::string errorFile = {};
+  // Standard input from this file, as "<FILE" does, rather than the terminal.
+  std::string inputFile = {};
   // Limits the game starts with, as `ulimit -n` and `ulimit -v` (kB) set them; 0: none.
   int openFiles = 0;
   long addressSpaceKb = 0;

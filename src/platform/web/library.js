@@ -29,4 +29,7 @@ mergeInto(LibraryManager.library, {
     Module['page'].play(frequency, startMicros, durationMicros);
   },
   novaJsStop: function () { Module['page'].stop(); },
+  novaJsReplayState: function (positionMillis, lengthMillis, speed, paused) {
+    Module['page'].replayState(positionMillis, lengthMillis, speed, paused !== 0);
+  },
 });

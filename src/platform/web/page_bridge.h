@@ -26,6 +26,9 @@ void novaJsExpect(int what);
 double novaJsMillisOfDay();
 double novaJsMonotonicMicros();
 void novaJsSleep(double millis);
+// A replay's place (web_main.cpp's novaReplay), whenever it changes and ten times a second
+// while it waits: its position and length in milliseconds, its speed, whether it is paused.
+void novaJsReplayState(double positionMillis, double lengthMillis, double speed, int paused);
 // WebSpeaker.
 void novaJsPlay(int frequency, double startMicros, double durationMicros);
 void novaJsStop();
