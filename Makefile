@@ -82,10 +82,12 @@ web-play: web
 	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
 
 # The README's pictures (docs/*.svg) and the desktop icon (data/icons: SVG, and PNG at every
-# size), made anew by the game on the headless console; a test fails while a checked-in one
-# differs from them.
+# size), made anew by the game on the headless console, and the screens as PNG for software
+# centres (docs/*.png, drawn by rsvg-convert); a test fails while a checked-in one differs.
+SCREENSHOTS := title menu distribution voyage landing destruction
 pictures: build
 	@$(BUILD)/tools/nova_screenshots docs data/icons
+	@for shot in $(SCREENSHOTS); do rsvg-convert -o docs/$$shot.png docs/$$shot.svg && echo docs/$$shot.png; done
 
 bench: build
 	@scripts/run-bench $(BUILD)

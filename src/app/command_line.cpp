@@ -94,8 +94,10 @@ void printUsage() {
 }
 
 void printVersion() {
-  std::fputs("novacaduceus " NOVA_VERSION "\n"
-             "Copyright (C) " NOVA_COPYRIGHT "\n"
+  std::fputs("novacaduceus " NOVA_VERSION
+             "\n"
+             "Copyright (C) " NOVA_COPYRIGHT
+             "\n"
              "License MIT: the MIT licence <https://spdx.org/licenses/MIT.html>.\n"
              "This is free software: you are free to change and redistribute it.\n"
              "There is NO WARRANTY, to the extent permitted by law.\n"

@@ -152,6 +152,8 @@ TEST(CommandLine, HelpNamesTheKeysTheEnvironmentAndTheExitStatuses) {
                            "Exit status:", "128+N", "Report bugs to ", "Home page: <"}) {
     EXPECT_NE(answer.out.find(part), std::string::npos) << part;
   }
+  // The usage's further forms on "  or:" lines, as help2man takes them into the synopsis.
+  EXPECT_EQ(answer.out.find("\n  or:  novacaduceus --record FILE\n"), answer.out.find('\n')) << answer.out;
 }
 
 TEST(CommandLine, AnswersOnATerminalWithoutTakingItOver) {
