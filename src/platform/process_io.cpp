@@ -19,13 +19,17 @@ std::int64_t monotonicMicros() {
 }
 
 namespace {
-bool outputWasClosed = false;
+// Whether standard output was found closed: set once, at the start of main.
+bool& outputWasClosed() {
+  static bool closed = false;
+  return closed;
+}
 }  // namespace
 
 void openClosedStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO) outputWasClosed = true;
+    if (fd == STDOUT_FILENO) outputWasClosed() = true;
     const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
@@ -34,7 +38,7 @@ void openClosedStandardDescriptors() {
   }
 }
 
-bool standardOutputWasClosed() { return outputWasClosed; }
+bool standardOutputWasClosed() { return outputWasClosed(); }
 
 namespace {
 
