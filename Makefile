@@ -9,18 +9,25 @@ JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 # game of the PRESET named.
 PLAY   := $(if $(filter default,$(PRESET)),play,$(PRESET))
 
-.PHONY: all build play test unit e2e format-check sanitized web-test bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps test-deps web web-play clean recordings
+.PHONY: all build install-build play test unit e2e format-check sanitized web-test bench soak fuzz fuzz-smoke install uninstall package package-check pictures lint format deps test-deps web web-play clean recordings
 
-all: build
+# make builds the game, its tests, tools and benchmarks (the preset's tree), and the game to
+# install (build/install, for PREFIX: what `sudo make install` then installs).
+all: build install-build
 
-# What building and playing need; test-deps adds the tests' and tools' packages.
+# What building and playing need; test-deps adds the tests' and tools' packages. Only these,
+# make play and make test install packages (scripts/install-deps); every other target checks
+# what it needs and, when something is missing, names it and the command that installs it.
 deps:
 	@scripts/install-deps
 
 test-deps:
 	@scripts/install-deps test
 
-build: test-deps
+NEEDS := scripts/install-deps --check
+
+build:
+	@$(NEEDS) test
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
@@ -37,29 +44,36 @@ REPORT := PRESET=$(PRESET) JOBS=$(JOBS) scripts/test-report
 test: test-deps
 	@$(REPORT)
 
-unit: test-deps
+unit:
+	@$(NEEDS) test
 	@$(REPORT) build unit
-e2e: test-deps
+e2e:
+	@$(NEEDS) test
 	@$(REPORT) build e2e
-format-check: test-deps
+format-check:
+	@$(NEEDS) test
 	@$(REPORT) format
-sanitized: test-deps
+sanitized:
+	@$(NEEDS) test
 	@$(REPORT) sanitize
-fuzz-smoke: test-deps
+fuzz-smoke:
+	@$(NEEDS) test
 	@$(REPORT) fuzz
-package-check: test-deps
+package-check:
+	@$(NEEDS) test
 	@$(REPORT) package
 
 # The unit and scripted tests built with emscripten and the page's modules (tests/web), run under
 # node, then the browser test; one line says they were skipped when the web tools are missing.
-web-test: test-deps
+web-test:
+	@$(NEEDS) test
 	@$(REPORT) wasm browser
 
 # The game in a web browser: the page in build/web, built with emscripten (scripts/install-deps web).
 # web-play serves it on 127.0.0.1 (PORT=, 8080 by default) until Ctrl+C.
 PORT ?= 8080
 web:
-	@scripts/install-deps web
+	@$(NEEDS) web
 	@export EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs; \
 	  cmake --preset wasm >/dev/null && cmake --build --preset wasm -j $(JOBS) --target novacaduceus nova_page
 
@@ -68,10 +82,12 @@ web-play: web
 	@python3 -m http.server $(PORT) --bind 127.0.0.1 --directory build/web
 
 # The README's pictures (docs/*.svg) and the desktop icon (data/icons: SVG, and PNG at every
-# size), made anew by the game on the headless console; a test fails while a checked-in one
-# differs from them.
+# size), made anew by the game on the headless console, and the screens as PNG for software
+# centres (docs/*.png, drawn by rsvg-convert); a test fails while a checked-in one differs.
+SCREENSHOTS := title menu distribution voyage landing destruction
 pictures: build
 	@$(BUILD)/tools/nova_screenshots docs data/icons
+	@for shot in $(SCREENSHOTS); do rsvg-convert -o docs/$$shot.png docs/$$shot.svg && echo docs/$$shot.png; done
 
 bench: build
 	@scripts/run-bench $(BUILD)
@@ -93,34 +109,46 @@ recordings: build
 
 # The libFuzzer targets, built with clang into build/fuzz (run one longer as scripts/fuzz-smoke says).
 fuzz:
+	@$(NEEDS) test
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
-# Installing builds the game in a tree of its own for the prefix, with the release build's
-# hardening: /usr puts it in /usr/games as Debian does, any other prefix in PREFIX/bin. DESTDIR
-# stages the whole install elsewhere. It installs the same files as the Debian package.
+# The game to install, built as the Debian package builds it (Debian's flags with every
+# hardening, the C++ runtime shared) in build/install for PREFIX: /usr puts it in /usr/games as
+# Debian does, any other prefix in PREFIX/bin. `make install` installs it, stripped, with the
+# man page, desktop entry, icons, metainfo and documents, and builds nothing: `make` first, as
+# yourself, then `sudo make install`. DESTDIR stages the install elsewhere.
 PREFIX ?= /usr/local
+INSTALL_TREE ?= build/install
 
-install: deps
-	@PREFIX=$(PREFIX) DESTDIR=$(DESTDIR) JOBS=$(JOBS) scripts/install install
+install-build:
+	@$(NEEDS)
+	@PREFIX=$(PREFIX) TREE=$(INSTALL_TREE) JOBS=$(JOBS) scripts/install build
 
-# Removes exactly what the last install put there, as its manifest lists it, and the folders it
-# made when they are left empty.
+install:
+	@PREFIX=$(PREFIX) DESTDIR=$(DESTDIR) TREE=$(INSTALL_TREE) scripts/install install
+
+# Removes what the install under PREFIX (and DESTDIR) put there, as the list it installed
+# beside the game names it (PREFIX/share/novacaduceus/installed-files), and the folders it made
+# when they are left empty; no build tree needed.
 uninstall:
 	@PREFIX=$(PREFIX) DESTDIR=$(DESTDIR) scripts/install uninstall
 
-# The Debian package novacaduceus_X.Y_<arch>.deb, in build/package: hardened, reproducible.
+# The Debian packages, built by dpkg-buildpackage from a copy of the tree: the source package
+# and novacaduceus_X.Y_<arch>.deb (and its -dbgsym) in build/package, reproducible.
 package:
-	@scripts/install-deps package
+	@$(NEEDS) package
 	@JOBS=$(JOBS) scripts/package build
 
 # clang-tidy (.clang-tidy) and cppcheck on src/; fails on any finding (scripts/lint).
-lint: test-deps
+lint:
+	@$(NEEDS) test
 	@cmake --preset $(PRESET) >/dev/null
 	@JOBS=$(JOBS) scripts/lint $(BUILD)
 
 # Formats src/, tests/, bench/ and tools/ with the checked-in .clang-format (scripts/format).
-format: test-deps
+format:
+	@$(NEEDS) test
 	@scripts/format
 
 # Everything the builds and tests made: build/ and the test tools npm installed.

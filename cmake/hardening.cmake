@@ -2,8 +2,12 @@
 # Debian's own build flags, as `dpkg-buildflags` gives them with every hardening feature on,
 # where it is installed, and otherwise the same flags as the preset writes them in
 # NOVA_HARDENING_CXXFLAGS and NOVA_HARDENING_LDFLAGS. The build type keeps the optimisation and
-# debug options. The sanitizer and fuzz presets leave it off and keep their own flags.
+# debug options. The sanitizer and fuzz presets leave it off and keep their own flags. Under
+# dpkg-buildpackage (debian/rules) the flags are already in the environment, CXXFLAGS and
+# LDFLAGS, with the optimisation DEB_BUILD_OPTIONS asks for: NOVA_HARDENING_FROM_ENVIRONMENT
+# then adds only what they lack.
 option(NOVA_HARDENING "Build with Debian's hardening flags (dpkg-buildflags, hardening=+all)" OFF)
+option(NOVA_HARDENING_FROM_ENVIRONMENT "dpkg-buildflags' flags are in CXXFLAGS and LDFLAGS already" OFF)
 set(NOVA_HARDENING_CXXFLAGS "" CACHE STRING "Hardening compile flags where dpkg-buildflags is missing")
 set(NOVA_HARDENING_LDFLAGS "" CACHE STRING "Hardening link flags where dpkg-buildflags is missing")
 
@@ -12,7 +16,11 @@ if(NOT NOVA_HARDENING OR EMSCRIPTEN)
 endif()
 
 find_program(NOVA_DPKG_BUILDFLAGS dpkg-buildflags)
-if(NOVA_DPKG_BUILDFLAGS)
+if(NOVA_HARDENING_FROM_ENVIRONMENT)
+  set(compile_flags "")
+  set(link_flags "")
+  set(source "the environment (dpkg-buildflags), and")
+elseif(NOVA_DPKG_BUILDFLAGS)
   # Run in the source folder, so that its -ffile-prefix-map names this tree.
   set(compile_flags "")
   foreach(kind CPPFLAGS CXXFLAGS)
@@ -43,13 +51,14 @@ list(FILTER compile_flags EXCLUDE REGEX "^-(g|O[0-9s]?)$")
 # Stack clash and control-flow protection, which Debian 12's dpkg-buildflags does not give yet
 # (later ones do, as hardening=+stackclash and +branch).
 include(CheckCXXCompilerFlag)
-if(NOT compile_flags MATCHES "-fstack-clash-protection")
+set(given "${CMAKE_CXX_FLAGS} ${compile_flags}")
+if(NOT given MATCHES "-fstack-clash-protection")
   check_cxx_compiler_flag(-fstack-clash-protection NOVA_HAVE_STACK_CLASH_PROTECTION)
   if(NOVA_HAVE_STACK_CLASH_PROTECTION)
     list(APPEND compile_flags -fstack-clash-protection)
   endif()
 endif()
-if(NOT compile_flags MATCHES "-fcf-protection|-mbranch-protection")
+if(NOT given MATCHES "-fcf-protection|-mbranch-protection")
   check_cxx_compiler_flag(-fcf-protection NOVA_HAVE_CF_PROTECTION)
   check_cxx_compiler_flag(-mbranch-protection=standard NOVA_HAVE_BRANCH_PROTECTION)
   if(NOVA_HAVE_CF_PROTECTION)

@@ -1,10 +1,7 @@
-# The AppStream metainfo (data/metainfo.xml.in) with its release list made from the changelog:
-# one <release> a changelog entry, its date from the entry's trailer line, its bullets as the
-# release's description.
-set(NOVA_HOMEPAGE "https://github.com/novacaduceus/novacaduceus" CACHE STRING
-    "Where the project is published: the metainfo's homepage, and its screenshots under docs/")
-
-file(STRINGS ${CMAKE_BINARY_DIR}/changelog changelog_lines)
+# The AppStream metainfo (data/metainfo.xml.in) with its release list made from the changelog
+# (debian/changelog): one <release> a changelog entry, its date from the entry's trailer line,
+# its bullets as the release's description. The home page is the one of debian/control.
+set(changelog_lines ${NOVA_CHANGELOG_LINES})
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(NOVA_RELEASES "")
 set(items "")

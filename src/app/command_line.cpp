@@ -17,8 +17,16 @@
 #ifndef NOVA_VERSION
 #define NOVA_VERSION "unknown"
 #endif
+// Where bugs go, the home page and the copyright holders: the build's, from debian/
+// (cmake/identity.cmake).
 #ifndef NOVA_REPORT_TO
 #define NOVA_REPORT_TO "the project's issue tracker"
+#endif
+#ifndef NOVA_HOMEPAGE
+#define NOVA_HOMEPAGE "unknown"
+#endif
+#ifndef NOVA_COPYRIGHT
+#define NOVA_COPYRIGHT "the Novacaduceus developers"
 #endif
 
 namespace nova {
@@ -26,30 +34,22 @@ namespace nova {
 namespace {
 
 // The help in three parts: what comes before the keys, the keys (flow/key_summary.h), the rest.
+// Laid out as GNU programs lay theirs out, which help2man reads into a man page: the usage's
+// further forms on "  or:" lines, each item's text two blanks or more after its name.
 constexpr const char* usageHead =
     "Usage: novacaduceus [--help | --version]\n"
-    "       novacaduceus --record FILE\n"
-    "       novacaduceus --replay FILE [--speed X | --check | --cast OUT]\n"
-    "                    [--idle-limit S]\n"
-    "       novacaduceus --info FILE\n"
+    "  or:  novacaduceus --record FILE\n"
+    "  or:  novacaduceus --replay FILE [--speed X | --check | --cast OUT]\n"
+    "                        [--idle-limit S]\n"
+    "  or:  novacaduceus --info FILE\n"
     "Carry medical supplies to a distant planet: split the ship's energy between the\n"
     "engines, life support and the shields, sleep through the voyage, then split\n"
     "what is left between the boosters and the heat shield to land. Played with the\n"
     "keyboard in a terminal of at least 80x24 cells.\n"
     "\n"
-    "  -h, --help   show this help and exit\n"
-    "  --version    show the version and the sound support, and exit\n"
-    "\n"
     "Keys:\n";
 
 constexpr const char* usageTail =
-    "\n"
-    "Environment:\n"
-    "  NOVACADUCEUS_SOUND=on|off|bell\n"
-    "               tones through the audio device (the default; silent when none\n"
-    "               opens), silence, or the terminal's bell\n"
-    "  ESCDELAY=ms  how long a lone Esc waits for a key sequence (25)\n"
-    "  TERM         the terminal type; it must be able to move the cursor\n"
     "\n"
     "Exit status:\n"
     "  0      the farewell screen, the title's quit question, --help, --version\n"
@@ -58,6 +58,10 @@ constexpr const char* usageTail =
     "  2      a wrong argument, standard input or output not a usable terminal, or\n"
     "         the terminal could not be started\n"
     "  128+N  ended by signal N, the terminal given back first\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and exit\n"
+    "  --version      show the version and the sound support, and exit\n"
     "\n"
     "Recording a game:\n"
     "  --record FILE  record the game into FILE as it is played (about 700 bytes\n"
@@ -80,12 +84,20 @@ constexpr const char* usageTail =
     "  --info FILE    what a recording holds, a line each: its format, the game's\n"
     "                 version, the window, when it was recorded, its time and steps,\n"
     "                 and how it ends\n"
+    "\n"
     "  A recording that cannot be read, or a FILE or OUT that cannot or may not be\n"
     "  written, is status 2; no other file is ever written over.\n"
     "\n"
-    "Report problems to " NOVA_REPORT_TO
+    "Environment:\n"
+    "  NOVACADUCEUS_SOUND  on: tones through the audio device (the default; silent\n"
+    "                      when none opens); off: silence; bell: the terminal's bell\n"
+    "  ESCDELAY            how long, in ms, a lone Esc waits for a key sequence (25)\n"
+    "  TERM                the terminal type; it must be able to move the cursor\n"
     "\n"
-    "with what novacaduceus --version says and your TERM.\n";
+    "Report bugs to " NOVA_REPORT_TO
+    ",\n"
+    "with what novacaduceus --version says and your TERM.\n"
+    "Home page: <" NOVA_HOMEPAGE ">\n";
 
 void printUsage() {
   std::fputs(usageHead, stdout);
@@ -94,8 +106,15 @@ void printUsage() {
 }
 
 void printVersion() {
-  std::printf("novacaduceus %s\nLicense MIT: the MIT licence <https://spdx.org/licenses/MIT.html>.\n",
-              NOVA_VERSION);
+  std::fputs("novacaduceus " NOVA_VERSION
+             "\n"
+             "Copyright (C) " NOVA_COPYRIGHT
+             "\n"
+             "License MIT: the MIT licence <https://spdx.org/licenses/MIT.html>.\n"
+             "This is free software: you are free to change and redistribute it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n"
+             "\n",
+             stdout);
 #ifdef NOVA_HAVE_SDL
   // SDL2 is loaded only when the game first needs it, so whether it is there is known by trying.
   if (SdlSpeaker::libraryAvailable())
@@ -144,11 +163,12 @@ Asked readCommandLine(int argc, char** argv) {
   return Asked::Play;
 }
 
-// Standard output flushed; a write that failed (a full disk, a device gone) is told on
-// standard error, and the status is then 1.
+// Standard output flushed; a write that failed (a full disk, a device gone, a standard output
+// the game was started without) is told on standard error, and the status is then 1.
 int flushedOutput() {
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-  const int error = errno;
+  const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  if (flushed && !standardOutputWasClosed()) return 0;
+  const int error = standardOutputWasClosed() ? EBADF : errno;
   if (error != 0) {
     std::fprintf(stderr, "novacaduceus: write error: %s\n", std::strerror(error));
   } else {

@@ -18,9 +18,18 @@ std::int64_t monotonicMicros() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
 
+namespace {
+// Whether standard output was found closed: set once, at the start of main.
+bool& outputWasClosed() {
+  static bool closed = false;
+  return closed;
+}
+}  // namespace
+
 void openClosedStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) outputWasClosed() = true;
     const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
@@ -28,6 +37,8 @@ void openClosedStandardDescriptors() {
     }
   }
 }
+
+bool standardOutputWasClosed() { return outputWasClosed(); }
 
 namespace {
 

@@ -17,6 +17,9 @@ std::int64_t monotonicMicros();
 // of the descriptors the process opens afterwards takes one of their numbers (and is then read,
 // written or replaced as standard input, output or error).
 void openClosedStandardDescriptors();
+// Whether standard output was closed when openClosedStandardDescriptors() ran: what is written
+// there then goes nowhere, which an answer to the command line must tell as a write error.
+bool standardOutputWasClosed();
 
 // Whether standard input is open for reading, and standard output for writing.
 bool standardInputReadable();

@@ -31,15 +31,20 @@ std::string drain(int fd) {
   return text;
 }
 
+// Standard output closed, as `novacaduceus --help >&-` starts the game.
+const char* const closedOutput = "";
+
 // The game with `args`, standard input from /dev/null and both outputs to pipes: no terminal.
-// With `outputTo`, standard output goes to that file instead.
+// With `outputTo`, standard output goes to that file instead, or is closed (closedOutput).
 Answer runWithoutTerminal(const std::vector<std::string>& args, const char* outputTo = nullptr) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (outputTo != nullptr) {
+  if (outputTo == closedOutput) {
+    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  } else if (outputTo != nullptr) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputTo, O_WRONLY, 0);
   } else {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -70,7 +75,7 @@ struct Case {
   std::string errHas;     // empty: nothing on standard error
 };
 
-const std::string help = "Usage: novacaduceus", version = "novacaduceus " NOVA_VERSION "\nLicense MIT: ";
+const std::string help = "Usage: novacaduceus", version = "novacaduceus " NOVA_VERSION "\nCopyright (C) ";
 
 const std::vector<Case> cases = {
     {{"--help"}, 0, help, ""},
@@ -127,22 +132,28 @@ TEST(CommandLine, AnswersWithoutATerminal) {
   }
 }
 
-// A full disk under standard output: the answer is lost, which one line on standard error says.
+// A full disk under standard output, or none at all: the answer is lost, which one line on
+// standard error says.
 TEST(CommandLine, AWriteErrorIsToldAndFails) {
   for (const char* option : {"--help", "--version"}) {
     SCOPED_TRACE(option);
-    const Answer answer = runWithoutTerminal({option}, "/dev/full");
-    EXPECT_EQ(answer.status, 1);
-    EXPECT_EQ(answer.err, "novacaduceus: write error: No space left on device\n");
+    const Answer full = runWithoutTerminal({option}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "novacaduceus: write error: No space left on device\n");
+    const Answer closed = runWithoutTerminal({option}, closedOutput);
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_EQ(closed.err, "novacaduceus: write error: Bad file descriptor\n");
   }
 }
 
 TEST(CommandLine, HelpNamesTheKeysTheEnvironmentAndTheExitStatuses) {
   const Answer answer = runWithoutTerminal({"--help"});
   for (const char* part : {"--version", "Keys:", "Esc", "NOVACADUCEUS_SOUND", "ESCDELAY", "TERM",
-                           "Exit status:", "128+N", "Report problems"}) {
+                           "Exit status:", "128+N", "Report bugs to ", "Home page: <"}) {
     EXPECT_NE(answer.out.find(part), std::string::npos) << part;
   }
+  // The usage's further forms on "  or:" lines, as help2man takes them into the synopsis.
+  EXPECT_EQ(answer.out.find("\n  or:  novacaduceus --record FILE\n"), answer.out.find('\n')) << answer.out;
 }
 
 TEST(CommandLine, AnswersOnATerminalWithoutTakingItOver) {
@@ -151,7 +162,7 @@ TEST(CommandLine, AnswersOnATerminalWithoutTakingItOver) {
     int status;
     const char* shows;  // the help scrolls: its last lines stand on the screen
   };
-  for (const OnTerminal c : {OnTerminal{"--help", 0, "Report problems to"},
+  for (const OnTerminal c : {OnTerminal{"--help", 0, "Home page: <"},
                              OnTerminal{"--version", 0, "novacaduceus " NOVA_VERSION},
                              OnTerminal{"--frob", 2, "unrecognized option '--frob'"}}) {
     SCOPED_TRACE(c.arg);

@@ -32,13 +32,16 @@ const std::string ins = extendedKey(keys::scan::insert), del = extendedKey(keys:
 
 // (label, clause) for every clause of the summary; a line with a blank label goes on the one above.
 std::set<std::pair<std::string, std::string>> summaryClauses() {
+  constexpr std::size_t labelWidth = 16;
   std::vector<std::pair<std::string, std::string>> labelled;  // each label with all its text
   std::istringstream lines(keySummary);
   for (std::string line; std::getline(lines, line);) {
-    std::string name = line.substr(0, 15);
+    std::string name = line.substr(0, labelWidth);
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);
-    const std::string text = line.substr(15);
+    // Two blanks at least between a label and its text (help2man's items).
+    EXPECT_EQ(line.substr(labelWidth - 2, 2), "  ") << line;
+    const std::string text = line.substr(labelWidth);
     if (name.empty() && !labelled.empty()) {
       labelled.back().second += " " + text;
     } else {

@@ -1,8 +1,9 @@
 // The desktop icon: the menu's ship on the game's black, in the game's colours, drawn as blocks
 // (whole pixels) rather than as text, so that it stays sharp where a desktop shows it small.
-// One design is drawn for each range of sizes and scaled only by whole numbers: 16 px, 24 px
-// (also 48, and 22 without its clear margin), 32 px, and a richer 64 px (also 128 and 256, and
-// the scalable SVG).
+// Up to 64 px one design is drawn for each range of sizes and scaled only by whole numbers:
+// 16 px, 24 px (also 48, and 22 without its clear margin), 32 px, and a richer 64 px (also the
+// scalable SVG). 128 and 256 px are drawn at their own pixels, with the detail they have room
+// for (drawnAtSize).
 #pragma once
 
 #include <array>
@@ -35,7 +36,10 @@ Bitmap iconSheet(int zoom);
 // The scalable icon: the richest design as rectangles of colour, one per run of a row.
 std::string iconSvg();
 
-// The design a size is drawn from, as its rows of colour letters (' ' is clear, the others
+// Whether a size is drawn at its own pixels from shapes rather than from a design of letters.
+bool drawnAtSize(int size);
+
+// The design a size up to 64 px is drawn from, as its rows of colour letters (' ' is clear, the others
 // stand for the game's colours, iconColour), and the whole number it is scaled by.
 struct IconDesignUse {
   std::span<const std::string_view> rows;

@@ -32,6 +32,7 @@ Rgba opaque(int pcColourIndex) {
 
 TEST(Icon, DesignsAreSquareAndUseOnlyTheGamesColours) {
   for (const int size : iconSizes) {
+    if (drawnAtSize(size)) continue;
     SCOPED_TRACE(size);
     const IconDesignUse use = iconDesignFor(size);
     for (const std::string_view row : use.rows) {
@@ -42,6 +43,43 @@ TEST(Icon, DesignsAreSquareAndUseOnlyTheGamesColours) {
     EXPECT_EQ((static_cast<int>(use.rows.size()) - 2 * use.crop) * use.scale, size);
   }
   EXPECT_THROW(iconDesignFor(20), std::invalid_argument);
+}
+
+// The share of a bitmap's blocks of n x n pixels that are not of one colour: 0 for a picture
+// scaled up n times from a smaller one.
+double mixedBlocks(const Bitmap& bitmap, int n) {
+  int mixed = 0, blocks = 0;
+  for (int y = 0; y < bitmap.height; y += n) {
+    for (int x = 0; x < bitmap.width; x += n, ++blocks) {
+      bool same = true;
+      for (int dy = 0; dy < n && same; ++dy) {
+        for (int dx = 0; dx < n && same; ++dx) same = pixel(bitmap, x + dx, y + dy) == pixel(bitmap, x, y);
+      }
+      if (!same) ++mixed;
+    }
+  }
+  return static_cast<double>(mixed) / blocks;
+}
+
+// 128 and 256 px have detail of their own pixels: neither is a smaller size's pixels doubled,
+// and 256 px has what 128 px has no room for.
+TEST(Icon, LargeSizesAreDrawnAtTheirOwnPixels) {
+  const Bitmap large = iconBitmap(256), medium = iconBitmap(128);
+  EXPECT_TRUE(drawnAtSize(128) && drawnAtSize(256) && !drawnAtSize(64));
+  EXPECT_GT(mixedBlocks(medium, 2), 0.04);
+  EXPECT_GT(mixedBlocks(large, 2), 0.02);
+  std::set<Rgba> colours128, colours256;
+  int differ = 0;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      colours256.insert(pixel(large, x, y));
+      colours128.insert(pixel(medium, x / 2, y / 2));
+      if (pixel(large, x, y) != pixel(medium, x / 2, y / 2)) ++differ;
+    }
+  }
+  EXPECT_GT(differ, 256 * 256 / 50) << "256 px is 128 px doubled";
+  // More of the game's colours than the 64 px design has room to show.
+  EXPECT_GE(colours256.size(), 10u);
 }
 
 TEST(Icon, EveryPixelIsOneOfThePalettesColoursOrClear) {
@@ -93,7 +131,7 @@ TEST(Icon, ScalableIconIsRectanglesOfTheRichestDesign) {
   EXPECT_NE(svg.find("fill=\"" + pcColour(palette::yellow) + "\""), std::string::npos);
   // A rectangle a run: no two neighbours in a row share a colour, so the count is exact.
   std::size_t runs = 0;
-  for (const std::string_view row : iconDesignFor(256).rows) {
+  for (const std::string_view row : iconDesignFor(64).rows) {
     for (std::size_t x = 0; x < row.size(); ++x) {
       if ((x == 0 || row[x] != row[x - 1]) && row[x] != ' ') ++runs;
     }

@@ -1,0 +1,30 @@
+# The PNG screenshots of docs/ (the software centres' pictures, data/metainfo.xml.in) against
+# the SVG screens the game draws: each is there, at least 620 pixels wide as AppStream asks,
+# and, where rsvg-convert is installed, the very pixels it makes of its SVG now.
+#   cmake -DDOCS=<docs> -DRSVG=<rsvg-convert or empty> -DWORK=<folder> -DSHOTS=<a;b;...> -P check_screenshots.cmake
+set(drifted "")
+foreach(shot IN LISTS SHOTS)
+  set(png ${DOCS}/${shot}.png)
+  if(NOT EXISTS ${png})
+    list(APPEND drifted "${shot}.png is missing")
+    continue()
+  endif()
+  # The width: the first field of the IHDR chunk, bytes 16 to 19.
+  file(READ ${png} width OFFSET 16 LIMIT 4 HEX)
+  math(EXPR width "0x${width}")
+  if(width LESS 620)
+    list(APPEND drifted "${shot}.png is ${width} px wide, less than 620")
+  endif()
+  if(RSVG)
+    execute_process(COMMAND ${RSVG} -o ${WORK}/${shot}.png ${DOCS}/${shot}.svg RESULT_VARIABLE status)
+    file(SHA256 ${png} want)
+    file(SHA256 ${WORK}/${shot}.png got)
+    if(NOT status EQUAL 0 OR NOT want STREQUAL got)
+      list(APPEND drifted "${shot}.png differs from its SVG as rsvg-convert draws it now")
+    endif()
+  endif()
+endforeach()
+if(drifted)
+  list(JOIN drifted "\n" drifted)
+  message(FATAL_ERROR "${drifted}\nRenew the pictures with: make pictures")
+endif()
