@@ -373,7 +373,7 @@ describe('games as links and files in Chromium', () => {
     const broken = {
       empty: Buffer.alloc(0),
       'not a recording': Buffer.from('hello, world\n'),
-      'a newer version': Buffer.from(header.replace('recording 1', 'recording 2')),
+      'a newer version': Buffer.from(header.replace('recording 1', 'recording 3')),
       'a corrupt step': Buffer.concat([Buffer.from(header), Buffer.from([0x05, 0xd7])]),
       'cut inside a key': golden.subarray(0, golden.length - 4),
       // A wait claiming more keys than a wait may bring, and a varint that never ends.
