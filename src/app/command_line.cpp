@@ -64,7 +64,7 @@ constexpr const char* usageTail =
     "  --version      show the version and the sound support, and exit\n"
     "\n"
     "Recording a game:\n"
-    "  --record FILE  record the game into FILE as it is played (about 700 bytes\n"
+    "  --record FILE  record the game into FILE as it is played (about 500 bytes\n"
     "                 a game); FILE is new, an earlier recording or empty\n"
     "  --replay FILE  play a recording back in the terminal at its pace, in a window\n"
     "                 of any size; FILE - reads it from standard input. Space pauses\n"
