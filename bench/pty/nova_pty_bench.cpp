@@ -6,7 +6,6 @@
 // echoing keys at the game's first entry), run in turn or side by side with the game, and for
 // the echo with --record, the same game without it.
 // Prints medians over several runs beside each goal; it passes or fails nothing.
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -343,16 +342,6 @@ void measureEntry(Figures& figures) {
     figures.entryPeakMegabytes.push_back(peakMegabytesOf(echoing[0].session->pid()));
     for (Echoing& e : echoing) quit(*e.session);
   }
-}
-
-// Threads of the process, as /proc lists them.
-int threadsOf(pid_t pid) {
-  DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-  if (tasks == nullptr) return 0;
-  int count = 0;
-  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-  closedir(tasks);
-  return count;
 }
 
 // The game at the instructions' "Press any key", the plain title at its getch, all at once:

@@ -281,6 +281,17 @@ export async function waitForText(page, text, timeout = 15000) {
   }
 }
 
+// The first node of an accessibility snapshot, depth first, for which `where` holds.
+export function findNode(node, where) {
+  if (!node) return null;
+  if (where(node)) return node;
+  for (const child of node.children ?? []) {
+    const found = findNode(child, where);
+    if (found) return found;
+  }
+  return null;
+}
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // The page's contract with the module as the build wrote it from the game's C++

@@ -13,6 +13,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  findNode,
   launchChromium,
   pageContract,
   pageDir,
@@ -797,16 +798,6 @@ async function axText(session, where) {
     for (const id of n.childIds ?? []) walk(byId.get(id));
   })(top);
   return lines;
-}
-
-function findNode(node, where) {
-  if (!node) return null;
-  if (where(node)) return node;
-  for (const child of node.children ?? []) {
-    const found = findNode(child, where);
-    if (found) return found;
-  }
-  return null;
 }
 
 async function isShown(page, selector) {

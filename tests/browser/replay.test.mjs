@@ -20,7 +20,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import zlib from 'node:zlib';
 
-import { launchChromium, pageDir, root, serve, sleep } from './harness.mjs';
+import { findNode, launchChromium, pageDir, root, serve, sleep } from './harness.mjs';
 import { pageHook } from './page_hook.mjs';
 
 const game = process.env.NOVA_GAME ?? path.join(root, 'build/novacaduceus');
@@ -238,16 +238,6 @@ const moveBar = (page, millis) =>
   }, millis);
 
 const showsText = (text) => window.novaTest.screen().text.some((row) => row.includes(text));
-
-function findNode(node, where) {
-  if (!node) return null;
-  if (where(node)) return node;
-  for (const child of node.children ?? []) {
-    const found = findNode(child, where);
-    if (found) return found;
-  }
-  return null;
-}
 
 describe('games as links and files in Chromium', () => {
   before(async () => {

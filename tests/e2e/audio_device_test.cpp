@@ -179,16 +179,6 @@ TEST_F(BlockedAudioDevice, ClosedStandardErrorLeavesTheGameAsleepWhileTheDeviceO
   EXPECT_EQ(game.waitForExit(2s), 0);
 }
 
-// Threads of the process, as /proc lists them.
-int threadsOf(pid_t pid) {
-  DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-  if (tasks == nullptr) return 0;
-  int count = 0;
-  while (const dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-  closedir(tasks);
-  return count;
-}
-
 // With the audio device open, after a key click, the game waits for a key without waking: the
 // device's audio thread sleeps with it, on SDL's own drivers.
 TEST(OpenAudioDevice, AKeyWaitAfterAClickWakesNothing) {

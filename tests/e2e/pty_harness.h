@@ -196,6 +196,8 @@ void appendUtf8(std::string& text, char32_t code);
 // How often the process's threads have been switched in so far (voluntary and involuntary
 // context switches, summed over /proc/PID/task): each is a wake-up. -1 when unreadable.
 long long wakeUpsOf(pid_t pid);
+// The threads of the process, as /proc lists them; 0 when unreadable.
+int threadsOf(pid_t pid);
 // The most memory the process has held at once so far (its peak resident set), in kB; -1 when
 // unreadable.
 long peakMemoryKbOf(pid_t pid);
