@@ -459,11 +459,12 @@ describe('the page in Chromium', () => {
       assert.fail(`the live region said ${want.join(', ')}; it holds:\n${lines.join('\n')}`);
     };
     await heard([/The planet is \d+ parsecs away/, /You have \d+ units of energy/, /time limit of \d+ days/, /^To Engines \?$/]);
-    await page.keyboard.type('150');
+    // A figure no line of the screen can hold (the distance, energy and days are 3 digits at most).
+    await page.keyboard.type('4321');
     await page.keyboard.press('Enter');
     await waitForText(page, 'To Life Support ? ');
     const lines = await heard([/^To Life Support \?$/]);
-    assert.ok(!lines.some((line) => line.includes('150')), `what was typed is not said again:\n${lines.join('\n')}`);
+    assert.ok(!lines.some((line) => line.includes('4321')), `what was typed is not said again:\n${lines.join('\n')}`);
     await page.close();
   });
 
