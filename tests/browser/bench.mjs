@@ -8,7 +8,8 @@
 // the floor of any canvas page: one canvas row redrawn 8 times a second (anchor/row.html).
 // The title and the floor are measured side by side: in rounds, each the floor's page and
 // then the game's, each settled and measured over one long window, so that the ratio of each
-// round is taken at one load of the machine; the ratios' median and spread are printed.
+// round is taken at one load of the machine; the ratios' median and spread are printed. The
+// pages measured at the title are the game's as built, without the browser test's hook.
 // Prints medians beside each goal; it passes or fails nothing.
 //
 //   node bench.mjs [--pty FILE]
@@ -77,6 +78,18 @@ function flipCanvasBacking() {
     window.__flippedTo = !options.willReadFrequently;
     return getContext.call(this, kind, { ...options, willReadFrequently: !options.willReadFrequently });
   };
+}
+
+// The game's page as built, with nothing of the browser test's in it: the hook digests the
+// whole screen at every present (BigInt arithmetic, a quarter of a millisecond a step), which
+// is the test's cost, not the page's. The page is up once its rows for screen readers hold
+// the title's text.
+async function openBarePage(page, url) {
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => (document.getElementById('rows')?.textContent ?? '').trim().length > 0, {
+    timeout: 20000,
+    polling: 250,
+  });
 }
 
 async function timeToFirstFrame(page, url) {
@@ -179,14 +192,14 @@ try {
       figures.anchorWrites = await anchorPage.evaluate(() => window.anchorFrames);
       await anchorPage.close();
 
-      const flipped = await newPage(browser, [pageHook, watchFirstFrame, flipCanvasBacking]);
-      await timeToFirstFrame(flipped, server.url);
+      const flipped = await newPage(browser, [flipCanvasBacking]);
+      await openBarePage(flipped, server.url);
       await sleep(settleMillis);
       figures.flipped = await cpuOf(pid);
       figures.flippedTo = await flipped.evaluate(() => window.__flippedTo);
       await flipped.close();
 
-      // The title beside the floor, round by round; the last round's page goes on.
+      // The title beside the floor, round by round.
       figures.rounds = [];
       let page = null;
       for (let i = 0; i < rounds; ++i) {
@@ -196,14 +209,19 @@ try {
         await sleep(settleMillis);
         const row = await cpuPercentOver(pid, roundSeconds);
         await rowPage.close();
-        page = await newPage(browser);
-        await timeToFirstFrame(page, server.url);
+        page = await newPage(browser, []);
+        await openBarePage(page, server.url);
         await sleep(titleSettleMillis);
         figures.rounds.push({ row, title: await cpuPercentOver(pid, roundSeconds) });
       }
       figures.row = median(figures.rounds.map((r) => r.row));
       figures.title = median(figures.rounds.map((r) => r.title));
       figures.titleMain = await mainThreadPercent(page);
+      await page.close();
+      // The key waits need the hook to see the screen; they present rarely, so it costs
+      // them next to nothing.
+      page = await newPage(browser);
+      await timeToFirstFrame(page, server.url);
       await page.keyboard.press('s');
       await waitForText(page, 'Instructions (Y/N) ?');
       await page.keyboard.press('y');
