@@ -51,12 +51,16 @@ list(FILTER compile_flags EXCLUDE REGEX "^-(g|O[0-9s]?)$")
 # Stack clash and control-flow protection, which Debian 12's dpkg-buildflags does not give yet
 # (later ones do, as hardening=+stackclash and +branch).
 include(CheckCXXCompilerFlag)
+# `flag` onto the compile flags where the compiler takes it (the answer cached in `have`).
+macro(nova_append_if_supported flag have)
+  check_cxx_compiler_flag(${flag} ${have})
+  if(${have})
+    list(APPEND compile_flags ${flag})
+  endif()
+endmacro()
 set(given "${CMAKE_CXX_FLAGS} ${compile_flags}")
 if(NOT given MATCHES "-fstack-clash-protection")
-  check_cxx_compiler_flag(-fstack-clash-protection NOVA_HAVE_STACK_CLASH_PROTECTION)
-  if(NOVA_HAVE_STACK_CLASH_PROTECTION)
-    list(APPEND compile_flags -fstack-clash-protection)
-  endif()
+  nova_append_if_supported(-fstack-clash-protection NOVA_HAVE_STACK_CLASH_PROTECTION)
 endif()
 if(NOT given MATCHES "-fcf-protection|-mbranch-protection")
   check_cxx_compiler_flag(-fcf-protection NOVA_HAVE_CF_PROTECTION)
@@ -81,10 +85,7 @@ check_pie_supported()
 # even in its own file (the screen's writeChar into writeText, in the heart of every print).
 # They are only ever linked into the executables, where nothing is interposed.
 if(NOT compile_flags MATCHES "-fno-semantic-interposition")
-  check_cxx_compiler_flag(-fno-semantic-interposition NOVA_HAVE_NO_SEMANTIC_INTERPOSITION)
-  if(NOVA_HAVE_NO_SEMANTIC_INTERPOSITION)
-    list(APPEND compile_flags -fno-semantic-interposition)
-  endif()
+  nova_append_if_supported(-fno-semantic-interposition NOVA_HAVE_NO_SEMANTIC_INTERPOSITION)
 endif()
 
 add_compile_options(${compile_flags})
