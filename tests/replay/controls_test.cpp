@@ -84,6 +84,23 @@ void runGame(Terminal& terminal, Clock& clock, Speaker& speaker) {
 
 // What a replay standing at `instant` shows: the last screen presented before the first step
 // recorded after it (or, past the end, the last screen of all).
+// The recording replayed at once on the headless doors, as --check replays it: the digest of
+// its screens, how many there were, and how many tones it played.
+struct HeadlessRun {
+  std::string digest;
+  std::uint64_t screens = 0;
+  std::size_t tones = 0;
+};
+HeadlessRun replayedAtOnce(std::string_view bytes) {
+  Player player(bytes);
+  ScreenDigest headless;
+  ReplayTerminal terminal(player, headless);
+  ReplayClock replayClock(player);
+  test::RecordingSpeaker silent;
+  EXPECT_THROW(runGame(terminal, replayClock, silent), ProgramExit);
+  return {headless.digest(), headless.screens(), silent.tones.size()};
+}
+
 Screen screenAt(std::string_view bytes, std::int64_t instant, std::int64_t idleLimit = 0) {
   struct Reached {};
   struct StopAfter : Pace {
@@ -240,16 +257,11 @@ TEST(ReplayControls, WithoutKeysTheReplayShowsTheRecordedScreensAtTheirTimes) {
   EXPECT_FALSE(outcome.stop);
   EXPECT_FALSE(outcome.viewerEnded);
 
-  Player player(bytes);
-  ScreenDigest headless;
-  ReplayTerminal terminal(player, headless);
-  ReplayClock replayClock(player);
-  test::RecordingSpeaker silent;
-  EXPECT_THROW(runGame(terminal, replayClock, silent), ProgramExit);
-  EXPECT_EQ(seen.digest(), headless.digest());
-  EXPECT_EQ(seen.screens(), headless.screens());
+  const HeadlessRun headless = replayedAtOnce(bytes);
+  EXPECT_EQ(seen.digest(), headless.digest);
+  EXPECT_EQ(seen.screens(), headless.screens);
   EXPECT_EQ(clock.now(), Player::length(bytes)) << "at the recorded pace";
-  EXPECT_EQ(speaker.tones.size(), silent.tones.size()) << "every tone sounds";
+  EXPECT_EQ(speaker.tones.size(), headless.tones) << "every tone sounds";
 }
 
 TEST(ReplayControls, SpaceHoldsThePositionAndTheScreenUntilItGoesOn) {
@@ -353,13 +365,7 @@ TEST(ReplayControls, TheIdleLimitShortensLongWaitsButNotTheScreens) {
   EXPECT_EQ(replay.run(runGame).status, 0);
   EXPECT_EQ(clock.now(), limited);
 
-  Player player(bytes);
-  ScreenDigest headless;
-  ReplayTerminal terminal(player, headless);
-  ReplayClock replayClock(player);
-  test::RecordingSpeaker silent;
-  EXPECT_THROW(runGame(terminal, replayClock, silent), ProgramExit);
-  EXPECT_EQ(seen.digest(), headless.digest()) << "the same screens in the same order";
+  EXPECT_EQ(seen.digest(), replayedAtOnce(bytes).digest) << "the same screens in the same order";
   // A seek on the shortened timeline lands where a replay standing there stands.
   EXPECT_EQ(screenText(screenAt(bytes, limited - second, 2 * second)), screenText(screenAt(bytes, full - second)));
 }
