@@ -2,16 +2,20 @@
 // byte) and its glyph, the rows whose text changed since they were last asked for, and how
 // many cells blink. What the drawing and the screen readers' copy read; no drawing here.
 //
-// The module presents the cells that changed as two words each (src/platform/web/web_terminal.cpp):
-// the first holds the cell's index (bits 0-10), foreground (11-14), background (15-17), blink
-// flag (18) and byte (24-31); the second its glyph, a Unicode code point. A cell's look is the
-// first word without its index.
+// The module presents what changed as two words each (src/platform/web/screen_changes.h). A
+// changed cell: the first holds the cell's index (bits 0-10), foreground (11-14), background
+// (15-17), blink flag (18) and byte (24-31); the second its glyph, a Unicode code point. A
+// cell's look is the first word without its index. A shift (bit 19 set): the first holds the
+// index of its first cell, the second that of its last; the cells from the first to the one
+// before the last take what their right neighbours showed, and the last one's change follows.
 
 export const COLS = 80;
 export const ROWS = 25;
 export const CELLS = COLS * ROWS;
+const SHIFT = 1 << 19;
 
 export const indexOf = (word) => word & 0x7ff;
+export const isShift = (word) => (word & SHIFT) !== 0;
 export const lookOf = (word) => word >>> 11;
 export const fgOf = (look) => look & 15;
 export const bgOf = (look) => (look >>> 4) & 7;
@@ -56,6 +60,19 @@ export class Cells {
     if (this.glyphs[i] !== glyph) this.changedRows.add(rowOf(i));
     this.looks[i] = look;
     this.glyphs[i] = glyph;
+  }
+
+  // A shift: cells first..last-1 take what cells first+1..last show.
+  shift(first, last) {
+    const { looks, glyphs } = this;
+    this.blinking += blinkOf(looks[last]) - blinkOf(looks[first]);
+    for (let i = first; i < last; ++i) {
+      if (glyphs[i] === glyphs[i + 1]) continue;
+      this.changedRows.add(rowOf(i));
+      break;
+    }
+    looks.copyWithin(first, first + 1, last + 1);
+    glyphs.copyWithin(first, first + 1, last + 1);
   }
 
   rowText(r) {

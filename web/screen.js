@@ -4,8 +4,8 @@
 // The screen is a box in the border colour holding the 80x25 cells, one cell's width in from
 // its edges, as large as whole device pixels allow in the area given less a margin for the
 // focus mark; each band of rows is a canvas of its own. A change redraws only the cells it
-// touches, a row moved along by one only its new cell (row_shift.js), and re-uploads only the
-// bands they lie in. The canvases are CPU-backed (willReadFrequently) and low-latency
+// touches, a row the module sends as moved along by one (cells.js) only its new cell, its
+// other cells copied, and re-uploads only the bands they lie in. The canvases are CPU-backed (willReadFrequently) and low-latency
 // (desynchronized): with software compositing and with SwiftShader, that is the cheapest way
 // for the browser to show a step of the title (scripts/browser-bench). Glyphs are copied from
 // images of one cell (glyph_cache.js) where the browser can make them without a document:
@@ -13,10 +13,9 @@
 // dearer.
 
 import { BLINK_FRAMES, BlinkPhase, CURSOR_FRAMES, isOn, untilNextTurn } from './blink.js';
-import { CELLS, COLS, Cells, ROWS, indexOf, rowOf } from './cells.js';
+import { CELLS, COLS, Cells, ROWS, indexOf, isShift, rowOf } from './cells.js';
 import { GlyphCache } from './glyph_cache.js';
 import { CURSORS } from './page_contract.js';
-import { rowEnd, shiftsLeft } from './row_shift.js';
 
 // The rows that share a canvas. The title's credits step through two rows at once (21 and
 // 22), which a band of two uploads in one frame.
@@ -49,6 +48,8 @@ export class Screen {
     this.blinkPhase = new BlinkPhase();
     this.blinkTimer = 0;
     this.bands = [];
+    this.drawn = [];  // drawChanges' cells to draw and copies to make, kept between presents
+    this.copies = [];
     for (let r = 0; r < ROWS; r += BAND) {
       const canvas = document.createElement('canvas');
       canvas.setAttribute('aria-hidden', 'true');
@@ -149,29 +150,63 @@ export class Screen {
     for (let i = 0; i < CELLS; ++i) this.drawCell(i);
   }
 
+  // The shifts' copies first, while the pixels they move are as last drawn, then every cell
+  // that changed: a cell drawn goes nowhere after.
   drawChanges(changes) {
     const cells = this.cells;
-    const still = (i) => !cells.blinks(i) && !(this.cursor.shape !== CURSORS.hidden && i === this.cursor.index);
-    for (let k = 0; k < changes.length; ) {
-      const end = rowEnd(changes, k);
-      const shifts = shiftsLeft(cells, changes, k, end, still);
-      for (let n = k; n < end; n += 2) cells.store(changes[n], changes[n + 1]);
-      if (shifts) this.copyLeft(indexOf(changes[k]), indexOf(changes[end - 2]));
-      else for (let n = k; n < end; n += 2) this.drawCell(indexOf(changes[n]));
-      k = end;
+    const drawn = this.drawn;
+    const copies = this.copies;
+    drawn.length = 0;
+    copies.length = 0;
+    for (let k = 0; k < changes.length; k += 2) {
+      const word = changes[k];
+      if (!isShift(word)) {
+        cells.store(word, changes[k + 1]);
+        drawn.push(indexOf(word));
+        continue;
+      }
+      const first = indexOf(word);
+      const last = changes[k + 1];
+      const still = this.still(first, last);
+      cells.shift(first, last);
+      if (still) copies.push(first, last);
+      else for (let i = first; i < last; ++i) drawn.push(i);
     }
+    for (let n = 0; n < copies.length; ) n = this.copyLeft(copies, n);
+    for (const i of drawn) this.drawCell(i);
   }
 
-  // Cells first+1..last of a row copied one cell to the left, and the last drawn anew.
-  copyLeft(first, last) {
+  // Whether cells first..last may be copied as they are drawn: a copy must never carry a
+  // blink's phase or the cursor.
+  still(first, last) {
+    const cursor = this.cursor.shape !== CURSORS.hidden ? this.cursor.index : -1;
+    if (cursor >= first && cursor <= last) return false;
+    if (this.cells.blinking === 0) return true;
+    for (let i = first; i <= last; ++i) if (this.cells.blinks(i)) return false;
+    return true;
+  }
+
+  // The copy of copies[n], [n + 1]: cells first+1..last of a row one cell to the left, in one
+  // copy with those of the rows under it in its band whose copies span the same columns (the
+  // title's two rows of credits). Returns the index of the next copy.
+  copyLeft(copies, n) {
     const { width, height } = this.cell;
+    const first = copies[n];
+    const last = copies[n + 1];
     const row = rowOf(first);
-    const context = this.bands[Math.floor(row / BAND)].context;
+    const band = Math.floor(row / BAND);
+    let rows = 1;
+    for (let m = n + 2; m < copies.length; m += 2, ++rows) {
+      const below = rowOf(copies[m]);
+      if (below !== row + rows || Math.floor(below / BAND) !== band) break;
+      if (copies[m] - first !== rows * COLS || copies[m + 1] - last !== rows * COLS) break;
+    }
+    const context = this.bands[band].context;
     const y = (row % BAND) * height;
     const x = (first % COLS) * width;
     const span = (last - first) * width;
-    context.drawImage(context.canvas, x + width, y, span, height, x, y, span, height);
-    this.drawCell(last);
+    context.drawImage(context.canvas, x + width, y, span, rows * height, x, y, span, rows * height);
+    return n + 2 * rows;
   }
 
   drawCell(i) {

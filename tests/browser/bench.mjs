@@ -39,9 +39,10 @@ for (const name of measured) if (!compositors[name]) throw new Error(`no composi
 // A new page's first seconds are its compiling (the module's hot code is compiled again at
 // the top tier in the background) and collecting, not its steady state.
 const settleMillis = 10000;
-// The game's page at the title goes on compiling its less used functions at the top tier for
-// half a minute or so, now and then, which a long window would catch at random.
-const titleSettleMillis = 20000;
+// The game's page at the title goes on compiling its functions at the top tier, on the
+// renderer's worker threads, for half a minute or so: 15 s after loading they still took
+// 0.4-0.7 % of a core, 30 s after 0.1 %, as long after as later.
+const titleSettleMillis = 40000;
 // After a key: its click's audio runs, then the page suspends its audio context after 2 s of
 // silence, and the audio service takes a few seconds more to go quiet.
 const afterKeyMillis = 7000;

@@ -22,6 +22,7 @@ export function pageHook() {
   const COLS = 80;
   const ROWS = 25;
   const KEPT_TONES = 256;
+  const SHIFT = 1 << 19;
   const SHAPES = ['hidden', 'overwrite', 'insert'];
   const words = new Uint32Array(COLS * ROWS).fill(7 << 11 | 32 << 24);
   const glyphs = new Uint32Array(COLS * ROWS).fill(32);
@@ -106,8 +107,16 @@ export function pageHook() {
       },
       present(changes, border, cursorRow, cursorCol, cursorShape) {
         for (let k = 0; k < changes.length; k += 2) {
-          words[changes[k] & 0x7ff] = changes[k];
-          glyphs[changes[k] & 0x7ff] = changes[k + 1];
+          const at = changes[k] & 0x7ff;
+          if (changes[k] & SHIFT) {
+            // Cells at..last-1 take what their right neighbours showed (src/platform/web/screen_changes.h).
+            const last = changes[k + 1];
+            words.copyWithin(at, at + 1, last + 1);
+            glyphs.copyWithin(at, at + 1, last + 1);
+            continue;
+          }
+          words[at] = changes[k];
+          glyphs[at] = changes[k + 1];
         }
         const was = shown.cursor;
         const same = changes.length === 0 && border === shown.border && cursorShape === was.shape &&

@@ -1,13 +1,12 @@
-// The screen's logic without a canvas: the cells as presented (web/cells.js), the row shift
-// that copies moving credits (web/row_shift.js), the glyph cache (web/glyph_cache.js) and the
+// The screen's logic without a canvas: the cells as presented (web/cells.js), shifts of
+// moving credits among them, the glyph cache (web/glyph_cache.js) and the
 // blink schedule (web/blink.js).
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { pageModule } from './page.mjs';
 
-const { COLS, Cells } = await pageModule('cells.js');
-const { rowEnd, shiftsLeft } = await pageModule('row_shift.js');
+const { COLS, Cells, indexOf, isShift } = await pageModule('cells.js');
 const { GLYPHS_KEPT, GlyphCache } = await pageModule('glyph_cache.js');
 const { BLINK_FRAMES, BlinkPhase, CURSOR_FRAMES, FRAME_MS, isOn, untilNextTurn } = await pageModule('blink.js');
 
@@ -61,58 +60,43 @@ describe('the cells', () => {
   });
 });
 
-describe('the row shift', () => {
+describe('a shift', () => {
   const row = 21;
   const credits = '  ' + 'Another release from Nobody Soft.    Thanks for playing!'.padEnd(76) + '  ';
-  const stepped = '  ' + credits.slice(3, 78) + 'x' + '  ';
-  const still = () => true;
-  const shifts = (cells, changes, stillAt = still) => shiftsLeft(cells, changes, 0, rowEnd(changes, 0), stillAt);
+  const SHIFT = 1 << 19;
+  // The words of a shift of cells first..last of `row`, then the last cell's change.
+  const shiftOf = (first, last, glyph, look = {}) => [(row * COLS + first) | SHIFT, row * COLS + last, word(row * COLS + last, look), glyph];
+  const apply = (cells, words) => {
+    for (let k = 0; k < words.length; k += 2) {
+      if (isShift(words[k])) cells.shift(indexOf(words[k]), words[k + 1]);
+      else cells.store(words[k], words[k + 1]);
+    }
+  };
 
-  test("a step of the credits moves the row's cells one left, the blanks among them unsent", () => {
-    const cells = cellsWith(row, credits);
-    const changes = changesOf(cells, row, stepped);
-    assert.ok(changes.length / 2 < 76, 'some cells that stay blank are not sent');
-    assert.equal(shifts(cells, changes), true);
+  test("moves each cell's look and glyph one to the left and marks the row once its text changed", () => {
+    const cells = cellsWith(row, credits, { fgs: { 5: 14, 6: 12 } });
+    apply(cells, shiftOf(2, 77, 'x'.codePointAt(0)));
+    assert.equal(cells.rowText(row), '  ' + credits.slice(3, 78) + 'x' + '  ');
+    assert.deepEqual([cells.fg(row * COLS + 4), cells.fg(row * COLS + 5), cells.fg(row * COLS + 6)], [14, 12, 7]);
+    assert.deepEqual(cells.takeChangedRows(), [row]);
   });
 
-  const cases = [
-    // what, the row before, the row after, options, whether it shifts
-    ['a short change is drawn as it is', '  abcdefg', '  bcdefgh', {}, false],
-    ['as long a change as is copied', '  abcdefgh', '  bcdefghi', {}, true],
-    ['a move to the right is drawn as it is', credits, '  ' + 'x' + credits.slice(2, 77) + '  ', {}, false],
-    ['a cell whose colour is not its neighbour\'s', credits, stepped, { fgs: { 10: 14 } }, false],
-    ['a new text that is no move', credits, '  ' + 'Z'.repeat(76) + '  ', {}, false],
-    ['a cell that comes to blink', credits, stepped, { blink: [10] }, false],
-  ];
-  for (const [what, before, after, options, want] of cases) {
-    test(what, () => {
-      const cells = cellsWith(row, before);
-      const changes = changesOf(cells, row, after, { fgs: options.fgs ?? [], blink: options.blink ?? [] });
-      assert.equal(shifts(cells, changes), want);
-    });
-  }
-
-  test('an unsent cell that is not what its right neighbour shows stops the copy', () => {
-    const cells = cellsWith(row, credits);
-    const changes = changesOf(cells, row, stepped);
-    // The cell at column 10 left out, as if it had stayed: it shows its own old glyph.
-    const at = changes.findIndex((w, k) => k % 2 === 0 && (w & 0x7ff) === row * COLS + 10);
-    changes.splice(at, 2);
-    assert.equal(shifts(cells, changes), false);
+  test('of cells that all show the same text changes no row (its colours alone moved)', () => {
+    const cells = cellsWith(row, '  ' + 'a'.repeat(20), { fgs: { 10: 14 } });
+    apply(cells, [(row * COLS + 2) | SHIFT, row * COLS + 21]);
+    assert.equal(cells.fg(row * COLS + 9), 14);
+    assert.deepEqual(cells.takeChangedRows(), []);
   });
 
-  test('a cell that blinks or holds the cursor is never copied', () => {
-    const cells = cellsWith(row, credits);
-    const changes = changesOf(cells, row, stepped);
-    const cursorAt = row * COLS + 30;
-    assert.equal(shifts(cells, changes, (i) => i !== cursorAt), false);
-    const blinking = cellsWith(row, credits, { blink: [40] });
-    assert.equal(shifts(blinking, changesOf(blinking, row, stepped), (i) => !blinking.blinks(i)), false);
-  });
-
-  test("a present's changes are taken a row at a time", () => {
-    const changes = [word(5), 65, word(6), 66, word(COLS + 1), 67, word(3 * COLS), 68];
-    assert.deepEqual([rowEnd(changes, 0), rowEnd(changes, 4), rowEnd(changes, 6)], [4, 6, 8]);
+  test('keeps the count of blinking cells: the first one leaves, the last one is copied', () => {
+    const cells = cellsWith(row, credits, { blink: [2, 40, 77] });
+    assert.equal(cells.blinking, 3);
+    apply(cells, [(row * COLS + 2) | SHIFT, row * COLS + 77]);
+    // Cell 2's blink has gone, 40's is at 39, and 77's is now at 76 and still at 77.
+    assert.equal(cells.blinking, 3);
+    assert.deepEqual([39, 76, 77].map((c) => cells.blinks(row * COLS + c)), [true, true, true]);
+    apply(cells, [word(row * COLS + 77), 32]);
+    assert.equal(cells.blinking, 2);
   });
 });
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "console/keys.h"
-#include "platform/cp437.h"
 #include "platform/palette_rgb.h"
 #include "platform/web/browser_keys.h"
 #include "platform/web/page_bridge.h"
@@ -31,14 +31,6 @@ std::vector<char>& inbox() {
 // beep; the limit only keeps a pasted book from filling the memory.
 constexpr std::size_t pasteLimit = 8192;
 
-// A changed cell for the page: its index, colours, blink flag and byte, then its glyph.
-void pack(std::vector<std::uint32_t>& out, std::size_t index, const Cell& cell) {
-  out.push_back(static_cast<std::uint32_t>(index) | static_cast<std::uint32_t>(cell.fg & 15) << 11 |
-                static_cast<std::uint32_t>(cell.bg & 7) << 15 | (cell.blink ? 1U : 0U) << 18 |
-                static_cast<std::uint32_t>(cell.ch) << 24);
-  out.push_back(static_cast<std::uint32_t>(cp437::toUnicode(cell.ch)));
-}
-
 // Nothing in the game takes a failed allocation back: the exception it throws ends the module,
 // and the page tells the player that memory ran out rather than that some error came.
 void reportOutOfMemory() {
@@ -61,22 +53,8 @@ WebTerminal::~WebTerminal() {
 WebTerminal* WebTerminal::active() { return activeTerminal; }
 
 void WebTerminal::present(const Screen& screen, CursorShape cursor) {
-  changes_.clear();
-  if (!shownOnce_ || screen.version() != shownVersion_) {
-    for (int row = 1; row <= Screen::rows; ++row) {
-      for (int col = 1; col <= Screen::cols; ++col) {
-        const auto index =
-            static_cast<std::size_t>(row - 1) * Screen::cols + static_cast<std::size_t>(col - 1);
-        const Cell cell = screen.cell(row, col);
-        if (shownOnce_ && cell == shown_[index]) continue;
-        shown_[index] = cell;
-        pack(changes_, index, cell);
-      }
-    }
-    shownVersion_ = screen.version();
-    shownOnce_ = true;
-  }
-  novaJsPresent(changes_.data(), static_cast<int>(changes_.size() / 2), screen.border(),
+  const std::vector<std::uint32_t>& words = changes_.since(screen);
+  novaJsPresent(words.data(), static_cast<int>(words.size() / 2), screen.border(),
                 std::clamp(screen.cursorRow(), 1, Screen::rows),
                 std::clamp(screen.cursorCol(), 1, Screen::cols), page_codes::cursorCode(cursor));
 }

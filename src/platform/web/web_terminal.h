@@ -1,17 +1,16 @@
-// The browser's terminal: presents the screen model by sending the page the cells that changed
-// since the last present, and takes the keys the page's events bring (keyboard, paste, the
+// The browser's terminal: presents the screen model by sending the page what changed since the
+// last present (screen_changes.h), and takes the keys the page's events bring (keyboard, paste, the
 // on-screen keypad, the test hook). One is active at a time, for the run of one game; the
 // page's events reach it through the functions exported in web_terminal.cpp.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <vector>
 
 #include "console/devices.h"
 #include "console/screen.h"
+#include "platform/web/screen_changes.h"
 
 namespace nova {
 
@@ -34,10 +33,7 @@ class WebTerminal : public Terminal {
   static WebTerminal* active();
 
  private:
-  std::array<Cell, Screen::rows * Screen::cols> shown_{};
-  bool shownOnce_ = false;
-  std::uint64_t shownVersion_ = 0;
-  std::vector<std::uint32_t> changes_;
+  ScreenChanges changes_;
   std::deque<std::string> arrived_;
 };
 
