@@ -9,7 +9,10 @@
 // The title and the floor are measured side by side: in rounds, each the floor's page and
 // then the game's, each settled and measured over one long window, so that the ratio of each
 // round is taken at one load of the machine; the ratios' median and spread are printed. The
-// pages measured at the title are the game's as built, without the browser test's hook.
+// same rounds follow with every canvas of both pages synchronised with the page's frames:
+// headless Chromium leaves low-latency canvases out of its frames under SwiftShader, so the
+// first figures there leave the compositing out. The pages measured at the title are the
+// game's as built, without the browser test's hook.
 // Prints medians beside each goal; it passes or fails nothing.
 //
 //   node bench.mjs [--pty FILE]
@@ -79,6 +82,37 @@ function flipCanvasBacking() {
     window.__flippedTo = !options.willReadFrequently;
     return getContext.call(this, kind, { ...options, willReadFrequently: !options.willReadFrequently });
   };
+}
+
+// Put in before a page's scripts: every 2D canvas synchronised with the page's frames, as
+// the page asks for low-latency ones. Headless Chromium composites low-latency canvases only
+// in software: with SwiftShader they never reach its frames (screenshots show them blank), in
+// the floor as in the game's page, so their figures leave the compositing out.
+function synchronizeCanvases() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, options = {}) {
+    if (kind !== '2d') return getContext.call(this, kind, options);
+    return getContext.call(this, kind, { ...options, desynchronized: false });
+  };
+}
+
+// The title beside the floor in `rounds` rounds, each page with `before` put in ahead of its
+// own scripts: { row, title } for each round, in % of one core.
+async function titleBesideFloor(browser, pid, before) {
+  const out = [];
+  for (let i = 0; i < rounds; ++i) {
+    const rowPage = await newPage(browser, before);
+    await rowPage.goto(anchor.url + 'row.html', { waitUntil: 'load' });
+    await sleep(settleMillis);
+    const row = await cpuPercentOver(pid, roundSeconds);
+    await rowPage.close();
+    const page = await newPage(browser, before);
+    await openBarePage(page, server.url);
+    await sleep(titleSettleMillis);
+    out.push({ row, title: await cpuPercentOver(pid, roundSeconds) });
+    await page.close();
+  }
+  return out;
 }
 
 // The game's page as built, with nothing of the browser test's in it: the hook digests the
@@ -200,23 +234,14 @@ try {
       figures.flippedTo = await flipped.evaluate(() => window.__flippedTo);
       await flipped.close();
 
-      // The title beside the floor, round by round.
-      figures.rounds = [];
-      let page = null;
-      for (let i = 0; i < rounds; ++i) {
-        if (page) await page.close();
-        const rowPage = await newPage(browser, []);
-        await rowPage.goto(anchor.url + 'row.html', { waitUntil: 'load' });
-        await sleep(settleMillis);
-        const row = await cpuPercentOver(pid, roundSeconds);
-        await rowPage.close();
-        page = await newPage(browser, []);
-        await openBarePage(page, server.url);
-        await sleep(titleSettleMillis);
-        figures.rounds.push({ row, title: await cpuPercentOver(pid, roundSeconds) });
-      }
+      // The title beside the floor, round by round; then both with synchronised canvases.
+      figures.rounds = await titleBesideFloor(browser, pid, []);
       figures.row = median(figures.rounds.map((r) => r.row));
       figures.title = median(figures.rounds.map((r) => r.title));
+      figures.syncRounds = await titleBesideFloor(browser, pid, [synchronizeCanvases]);
+      let page = await newPage(browser, []);
+      await openBarePage(page, server.url);
+      await sleep(titleSettleMillis);
       figures.titleMain = await mainThreadPercent(page);
       await page.close();
       // The key waits need the hook to see the screen; they present rarely, so it costs
@@ -267,9 +292,16 @@ for (const compositor of measured) {
   row(`  the same with ${backing(f.flippedTo)} row canvases`, pct(less(f.flipped)), 'the other choice');
   row(`xterm.js ${xtermVersion} (DOM) replaying the title, less blank`, pct(less(f.anchor)), `anchor (${f.anchorWrites} writes)`);
   row('one canvas row redrawn 8 times a second, less blank', pct(less(f.row)), "the floor of a canvas page");
-  const ratios = f.rounds.map((r) => less(r.title) / less(r.row));
-  const spread = `${Math.min(...ratios).toFixed(2)} to ${Math.max(...ratios).toFixed(2)}`;
-  row(`the title against the floor (${rounds} rounds of ${roundSeconds} s)`, `${median(ratios).toFixed(2)} x`, `at most 1.25 x; rounds ${spread}`);
+  const ratioOf = (pairs) => {
+    const ratios = pairs.map((r) => less(r.title) / less(r.row));
+    return [`${median(ratios).toFixed(2)} x`, `${Math.min(...ratios).toFixed(2)} to ${Math.max(...ratios).toFixed(2)}`];
+  };
+  const [ratio, spread] = ratioOf(f.rounds);
+  row(`the title against the floor (${rounds} rounds of ${roundSeconds} s)`, ratio, `at most 1.25 x; rounds ${spread}`);
+  const [syncRatio, syncSpread] = ratioOf(f.syncRounds);
+  row('  the floor with a synchronised canvas, less blank', pct(median(f.syncRounds.map((r) => less(r.row)))), 'composited in headless');
+  row('  the title with synchronised canvases, less blank', pct(median(f.syncRounds.map((r) => less(r.title)))), 'composited in headless');
+  row('  the title against the floor, both synchronised', syncRatio, `rounds ${syncSpread}`);
   row('the title against the anchor', `${(less(f.title) / less(f.anchor)).toFixed(2)} x`, 'at most 0.5 x');
   row('the instructions waiting for a key, less blank', pct(less(f.keyWait)), 'under 2% of a core');
   row('an entry waiting for a key, less blank', pct(less(f.entry)), 'cursor blinking');
