@@ -49,7 +49,7 @@ void ScreenChanges::row(const Screen& screen, int r) {
     words_.push_back(static_cast<std::uint32_t>(base + last));
     std::copy(was + first + 1, was + last + 1, was + first);
   }
-  for (std::size_t c = first; c <= last && c < cols; ++c) {
+  for (std::size_t c = first; c <= last; ++c) {
     if (shownOnce_ && now[c] == was[c]) continue;
     was[c] = now[c];
     cell(base + c, now[c]);
