@@ -5,12 +5,15 @@
 // its edges, as large as whole device pixels allow in the area given less a margin for the
 // focus mark; each band of rows is a canvas of its own. A change redraws only the cells it
 // touches, a row the module sends as moved along by one (cells.js) only its new cell, its
-// other cells copied, and re-uploads only the bands they lie in. The canvases are CPU-backed (willReadFrequently) and low-latency
-// (desynchronized): with software compositing and with SwiftShader, that is the cheapest way
-// for the browser to show a step of the title (scripts/browser-bench). Glyphs are copied from
-// images of one cell (glyph_cache.js) where the browser can make them without a document:
-// runs of text drawn in one call, whose shaping is never cached while the credits move, are
-// dearer.
+// other cells copied, and re-uploads only the bands they lie in. The canvases are CPU-backed
+// (willReadFrequently): GPU-backed ones cost more under an emulated GPU and no less in
+// software. They are synchronised with the page's frames, never low-latency (desynchronized):
+// under GPU compositing Chromium shows a CPU-backed low-latency canvas not at all, and
+// GPU-backed ones are known to stay blank or flicker on some machines (scripts/browser-bench
+// looks at every page it measures, tests/browser/page.test.mjs at the title in both
+// compositors). Glyphs are copied from images of one cell (glyph_cache.js) where the browser
+// can make them without a document: runs of text drawn in one call, whose shaping is never
+// cached while the credits move, are dearer.
 
 import { BLINK_FRAMES, BlinkPhase, CURSOR_FRAMES, isOn, untilNextTurn } from './blink.js';
 import { CELLS, COLS, Cells, ROWS, indexOf, isShift, rowOf } from './cells.js';
@@ -20,7 +23,7 @@ import { CURSORS } from './page_contract.js';
 // The rows that share a canvas. The title's credits step through two rows at once (21 and
 // 22), which a band of two uploads in one frame.
 const BAND = 2;
-const CANVAS_OPTIONS = { alpha: false, desynchronized: true, willReadFrequently: true };
+const CANVAS_OPTIONS = { alpha: false, willReadFrequently: true };
 // CSS pixels kept free around the box for the mark that shows the game has the focus
 // (novacaduceus.css).
 const FOCUS_MARGIN = 4;

@@ -8,11 +8,10 @@
 // the floor of any canvas page: one canvas row redrawn 8 times a second (anchor/row.html).
 // The title and the floor are measured side by side: in rounds, each the floor's page and
 // then the game's, each settled and measured over one long window, so that the ratio of each
-// round is taken at one load of the machine; the ratios' median and spread are printed. The
-// same rounds follow with every canvas of both pages synchronised with the page's frames:
-// headless Chromium leaves low-latency canvases out of its frames under SwiftShader, so the
-// first figures there leave the compositing out. The pages measured at the title are the
-// game's as built, without the browser test's hook.
+// round is taken at one load of the machine; the ratios' median and spread are printed. Each
+// page measured is looked at once its window ends: one whose canvases the browser leaves out
+// of its frames costs less than one it shows, so a figure of a blank page says so. The pages
+// measured at the title are the game's as built, without the browser test's hook.
 // Prints medians beside each goal; it passes or fails nothing.
 //
 //   node bench.mjs [--pty FILE]
@@ -28,7 +27,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { compositors, cpuPercentOver, launchChromium, pageDir, serve, sleep, waitForText } from './harness.mjs';
+import { compositors, cpuPercentOver, launchChromium, pageDir, readPng, serve, sleep, waitForText } from './harness.mjs';
 import { pageHook } from './page_hook.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -84,35 +83,47 @@ function flipCanvasBacking() {
   };
 }
 
-// Put in before a page's scripts: every 2D canvas synchronised with the page's frames, as
-// the page asks for low-latency ones. Headless Chromium composites low-latency canvases only
-// in software: with SwiftShader they never reach its frames (screenshots show them blank), in
-// the floor as in the game's page, so their figures leave the compositing out.
-function synchronizeCanvases() {
-  const getContext = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function (kind, options = {}) {
-    if (kind !== '2d') return getContext.call(this, kind, options);
-    return getContext.call(this, kind, { ...options, desynchronized: false });
-  };
-}
-
-// The title beside the floor in `rounds` rounds, each page with `before` put in ahead of its
-// own scripts: { row, title } for each round, in % of one core.
-async function titleBesideFloor(browser, pid, before) {
+// The title beside the floor in `rounds` rounds: { row, title } for each round, in % of one
+// core. Each page is looked at after its window, and `unseen` collects those that show nothing.
+async function titleBesideFloor(browser, pid, unseen) {
   const out = [];
   for (let i = 0; i < rounds; ++i) {
-    const rowPage = await newPage(browser, before);
+    const rowPage = await newPage(browser, []);
     await rowPage.goto(anchor.url + 'row.html', { waitUntil: 'load' });
     await sleep(settleMillis);
     const row = await cpuPercentOver(pid, roundSeconds);
+    if (!(await showsSomething(rowPage, 'canvas'))) unseen.add('the floor');
     await rowPage.close();
-    const page = await newPage(browser, before);
+    const page = await newPage(browser, []);
     await openBarePage(page, server.url);
     await sleep(titleSettleMillis);
     out.push({ row, title: await cpuPercentOver(pid, roundSeconds) });
+    if (!(await showsSomething(page, '#screen'))) unseen.add('the title');
     await page.close();
   }
   return out;
+}
+
+// Whether the element shows anything on a screenshot: some pixel inside it, away from its
+// edges, of a colour far from the one most of it shows (a blank canvas is one colour).
+async function showsSomething(page, selector) {
+  const box = await page.evaluate((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { x: r.left + 8, y: r.top + 8, width: r.width - 16, height: r.height - 16 };
+  }, selector);
+  const png = readPng(await page.screenshot({ clip: box }));
+  const counts = new Map();
+  const pixels = [];
+  for (let y = 0; y < png.height; y += 2) {
+    for (let x = 0; x < png.width; x += 2) {
+      const p = png.pixel(x, y);
+      pixels.push(p);
+      const key = p.join(',');
+      counts.set(key, (counts.get(key) ?? 0) + 1);
+    }
+  }
+  const most = [...counts.entries()].reduce((a, b) => (b[1] > a[1] ? b : a))[0].split(',').map(Number);
+  return pixels.some((p) => p.reduce((sum, v, k) => sum + Math.abs(v - most[k]), 0) > 150);
 }
 
 // The game's page as built, with nothing of the browser test's in it: the hook digests the
@@ -227,18 +238,19 @@ try {
       figures.anchorWrites = await anchorPage.evaluate(() => window.anchorFrames);
       await anchorPage.close();
 
+      figures.unseen = new Set();
       const flipped = await newPage(browser, [flipCanvasBacking]);
       await openBarePage(flipped, server.url);
       await sleep(settleMillis);
       figures.flipped = await cpuOf(pid);
       figures.flippedTo = await flipped.evaluate(() => window.__flippedTo);
+      if (!(await showsSomething(flipped, '#screen'))) figures.unseen.add('the title with the other backing');
       await flipped.close();
 
-      // The title beside the floor, round by round; then both with synchronised canvases.
-      figures.rounds = await titleBesideFloor(browser, pid, []);
+      // The title beside the floor, round by round.
+      figures.rounds = await titleBesideFloor(browser, pid, figures.unseen);
       figures.row = median(figures.rounds.map((r) => r.row));
       figures.title = median(figures.rounds.map((r) => r.title));
-      figures.syncRounds = await titleBesideFloor(browser, pid, [synchronizeCanvases]);
       let page = await newPage(browser, []);
       await openBarePage(page, server.url);
       await sleep(titleSettleMillis);
@@ -298,10 +310,8 @@ for (const compositor of measured) {
   };
   const [ratio, spread] = ratioOf(f.rounds);
   row(`the title against the floor (${rounds} rounds of ${roundSeconds} s)`, ratio, `at most 1.25 x; rounds ${spread}`);
-  const [syncRatio, syncSpread] = ratioOf(f.syncRounds);
-  row('  the floor with a synchronised canvas, less blank', pct(median(f.syncRounds.map((r) => less(r.row)))), 'composited in headless');
-  row('  the title with synchronised canvases, less blank', pct(median(f.syncRounds.map((r) => less(r.title)))), 'composited in headless');
-  row('  the title against the floor, both synchronised', syncRatio, `rounds ${syncSpread}`);
+  const unseen = [...f.unseen];
+  row('pages measured that showed nothing', unseen.length ? unseen.join(', ') : 'none', 'none: a blank one is not composited');
   row('the title against the anchor', `${(less(f.title) / less(f.anchor)).toFixed(2)} x`, 'at most 0.5 x');
   row('the instructions waiting for a key, less blank', pct(less(f.keyWait)), 'under 2% of a core');
   row('an entry waiting for a key, less blank', pct(less(f.entry)), 'cursor blinking');

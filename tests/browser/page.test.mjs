@@ -82,8 +82,8 @@ let server;
 // Everything any page of this run did that the page must never do.
 const seen = { requests: [], consoleErrors: [], pageErrors: [], failed: [] };
 
-async function openPage(viewport = { width: 1280, height: 800 }) {
-  const page = await browser.newPage();
+async function openPage(viewport = { width: 1280, height: 800 }, on = browser) {
+  const page = await on.newPage();
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(pageWatch);
   await page.evaluateOnNewDocument(pageHook);
@@ -158,31 +158,40 @@ describe('the page in Chromium', () => {
     await server?.close();
   });
 
-  test("the title's first frame is the headless console's, cell by cell", async () => {
-    const golden = JSON.parse(fs.readFileSync(goldenFile, 'utf8'));
-    const page = await openPage();
-    const first = await page.evaluate(() => window.novaTest.firstScreen());
-    assertSameScreen(golden, first, 'firstScreen() against the native first title frame');
-    // The canvas as a player sees it: every cell of the rows that stand still while the
-    // credits scroll (1 to 20, and the bracket marks) in its colours, and the black border.
-    fs.mkdirSync(artifacts, { recursive: true });
-    const file = path.join(artifacts, 'title.png');
-    await page.screenshot({ path: file });
-    const png = readPng(fs.readFileSync(file));
-    const geometry = await geometryOf(page);
-    const wrong = [];
-    const cells = [];
-    for (let row = 1; row <= 20; ++row) for (let col = 1; col <= 80; ++col) cells.push([row, col]);
-    cells.push([21, 1], [21, 4], [21, 77], [21, 80], [22, 2], [22, 79]);
-    for (const [row, col] of cells) {
-      const problem = cellProblem(png, geometry, golden, row, col);
-      if (problem) wrong.push(problem);
-    }
-    const first8 = wrong.slice(0, 8).join('\n');
-    assert.equal(wrong.length, 0, `${wrong.length} cells drawn wrong in ${file}, the first:\n${first8}`);
-    assert.deepEqual(borderProblems(png, geometry, golden.border), [], 'the border around the title');
-    await page.close();
-  });
+  // Each compositor shows the canvases in its own way: software compositing as on a machine
+  // without a usable GPU driver, SwiftShader as a GPU compositor does.
+  for (const compositor of ['software', 'swiftshader']) {
+    test(`the title's first frame is the headless console's, cell by cell (${compositor})`, async () => {
+      const golden = JSON.parse(fs.readFileSync(goldenFile, 'utf8'));
+      const own = compositor === 'software' ? null : await launchChromium(compositor);
+      try {
+        const page = await openPage(undefined, own ?? browser);
+        const first = await page.evaluate(() => window.novaTest.firstScreen());
+        assertSameScreen(golden, first, 'firstScreen() against the native first title frame');
+        // The canvas as a player sees it: every cell of the rows that stand still while the
+        // credits scroll (1 to 20, and the bracket marks) in its colours, and the black border.
+        fs.mkdirSync(artifacts, { recursive: true });
+        const file = path.join(artifacts, `title-${compositor}.png`);
+        await page.screenshot({ path: file });
+        const png = readPng(fs.readFileSync(file));
+        const geometry = await geometryOf(page);
+        const wrong = [];
+        const cells = [];
+        for (let row = 1; row <= 20; ++row) for (let col = 1; col <= 80; ++col) cells.push([row, col]);
+        cells.push([21, 1], [21, 4], [21, 77], [21, 80], [22, 2], [22, 79]);
+        for (const [row, col] of cells) {
+          const problem = cellProblem(png, geometry, golden, row, col);
+          if (problem) wrong.push(problem);
+        }
+        const first8 = wrong.slice(0, 8).join('\n');
+        assert.equal(wrong.length, 0, `${wrong.length} cells drawn wrong in ${file}, the first:\n${first8}`);
+        assert.deepEqual(borderProblems(png, geometry, golden.border), [], 'the border around the title');
+        await page.close();
+      } finally {
+        await own?.close();
+      }
+    });
+  }
 
   test("the credits, copied along as they move, show what the whole screen drawn afresh shows", async () => {
     const page = await openPage();

@@ -1,11 +1,10 @@
 // The benchmark's floor: the least a canvas page can do for a scrolling line, one canvas row
 // of the screen's size redrawn with one line of text 8 times a second, with the same canvas
-// settings as the page's (CPU-backed, low-latency). window.anchorFrames counts the redraws.
+// settings as the page's (CPU-backed, synchronised). window.anchorFrames counts the redraws.
 'use strict';
 
 const context = document.querySelector('canvas').getContext('2d', {
   alpha: false,
-  desynchronized: true,
   willReadFrequently: true,
 });
 const text = 'Zandravelle Productions . . . . . . . . . . Software for the stars . . . . . . . ';
