@@ -50,6 +50,9 @@ export async function launchChromium(compositor = 'software') {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nova-chromium-'));
   const args = [
     '--headless=new',
+    // The window as large as the viewports the tests and the benchmark set: headless
+    // Chromium's own is 800x600, and it composites only what lies inside it.
+    '--window-size=1280,800',
     ...compositors[compositor].args,
     '--disable-quic',
     '--no-first-run',
