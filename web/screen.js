@@ -6,14 +6,14 @@
 // focus mark; each band of rows is a canvas of its own. A change redraws only the cells it
 // touches, a row the module sends as moved along by one (cells.js) only its new cell, its
 // other cells copied, and re-uploads only the bands they lie in. The canvases are CPU-backed
-// (willReadFrequently): GPU-backed ones cost more under an emulated GPU and no less in
-// software. They are synchronised with the page's frames, never low-latency (desynchronized):
-// under GPU compositing Chromium shows a CPU-backed low-latency canvas not at all, and
-// GPU-backed ones are known to stay blank or flicker on some machines (scripts/browser-bench
-// looks at every page it measures, tests/browser/page.test.mjs at the title in both
-// compositors). Glyphs are copied from images of one cell (glyph_cache.js) where the browser
-// can make them without a document: runs of text drawn in one call, whose shaping is never
-// cached while the credits move, are dearer.
+// (willReadFrequently): GPU-backed ones cost no less, in software or under an emulated GPU.
+// They are synchronised with the page's frames, never low-latency (desynchronized): under GPU
+// compositing Chromium shows a CPU-backed low-latency canvas not at all, and GPU-backed ones
+// are known to stay blank or flicker on some machines (scripts/browser-bench looks at every
+// page it measures, tests/browser/page.test.mjs at the title in both compositors). Glyphs
+// are copied from images of one cell (glyph_cache.js) where the browser can make them without
+// a document: runs of text drawn in one call, whose shaping is never cached while the credits
+// move, are dearer.
 
 import { BLINK_FRAMES, BlinkPhase, CURSOR_FRAMES, isOn, untilNextTurn } from './blink.js';
 import { CELLS, COLS, Cells, ROWS, indexOf, isShift, rowOf } from './cells.js';

@@ -708,6 +708,17 @@ describe('the page in Chromium', () => {
     assert.ok(await ringShows(), 'the ring shows again');
     await page.keyboard.press('s');
     await waitForText(page, 'Instructions (Y/N) ?');
+    // At an entry, with the ring round the screen, the cursor's blinks redraw its canvas and
+    // nothing of the page around it (an outline as the ring was painted again at every blink).
+    await page.keyboard.press('n');
+    await waitForText(page, 'To Engines ? ');
+    const trace = path.join(artifacts, 'entry-trace.json');
+    await page.tracing.start({ path: trace, categories: ['disabled-by-default-devtools.timeline'] });
+    await sleep(2000);
+    await page.tracing.stop();
+    assert.notEqual((await screenOf(page)).cursor.shape, 'hidden', 'the cursor shows');
+    const paints = JSON.parse(fs.readFileSync(trace, 'utf8')).traceEvents.filter((e) => e.name === 'Paint');
+    assert.ok(paints.length <= 2, `${paints.length} paints of the page in 2 s of blinking (${trace})`);
     await page.close();
   });
 
